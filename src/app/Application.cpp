@@ -7,6 +7,7 @@
 #include <clocale>
 
 #include "config/StringUtil.h"
+#include "lang/TamrelParser.h"
 #include "platform/codepage/Codepage.h"
 #include "platform/strings/StringTable.h"
 
@@ -27,8 +28,9 @@ int runQuillmar(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     const QString title = fromAnsi(strings::get(57344));
 
+    CTamrelParser parser;
     const std::string definition = GetModuleDirectory() + "tamrel.def";
-    if (!QFile::exists(QFile::decodeName(QByteArray::fromStdString(definition)))) {
+    if (!parser.Load(definition)) {
         QMessageBox box(QMessageBox::Warning, title, definitionMissingText(definition), QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();
