@@ -1,0 +1,57 @@
+#include "platform/registry/RegistryStore.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/TempDir.h"
+
+namespace {
+
+const std::string kKey = "Software\\Marrowind\\Tools\\New QUILLMAR Editor\\WorkSpace";
+
+TEST(RegistryStore, KeepsTypedValuesInWritingOrder) {
+    fixtures::TempDir dir;
+    registry::Store store(dir.file("Registry.ini"));
+    std::vector<uint8_t> record(568);
+    for (size_t i = 0; i < record.size(); ++i)
+        record[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_TRUE(store.setBinary(kKey, "MainFrame", record));
+    ASSERT_TRUE(store.setString(kKey, "Note", "  text"));
+    ASSERT_TRUE(store.setDword(kKey, "Count", 4000000000u));
+    ASSERT_TRUE(store.setBinary(kKey, "Window 1", {1, 2, 3}));
+
+    EXPECT_EQ(store.value(kKey, "mainframe"), registry::Value(record));
+    EXPECT_EQ(store.value(kKey, "Note"), registry::Value(std::string("  text")));
+    EXPECT_EQ(store.value(kKey, "Count"), registry::Value(4000000000u));
+    EXPECT_EQ(store.value(kKey, "Missing"), std::nullopt);
+    std::vector<std::string> order;
+    for (size_t i = 0; auto v = store.enumValue(kKey, i); ++i)
+        order.push_back(v->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"MainFrame", "Note", "Count", "Window 1"}));
+    EXPECT_FALSE(store.setString(kKey, "Bad", "two\nlines"));
+}
+
+TEST(RegistryStore, DeletingAKeyTakesItsSubkeysButNotItsSiblings) {
+    fixtures::TempDir dir;
+    registry::Store store(dir.file("Registry.ini"));
+    store.setDword(kKey, "A", 1);
+    store.setDword(kKey + "\\Sub", "B", 2);
+    store.setDword(kKey + "2", "C", 3);
+    ASSERT_TRUE(store.deleteKey(kKey));
+    EXPECT_FALSE(store.keyExists(kKey));
+    EXPECT_FALSE(store.keyExists(kKey + "\\Sub"));
+    EXPECT_TRUE(store.keyExists(kKey + "2"));
+    EXPECT_TRUE(store.deleteKey("Never\\There"));
+
+    store.setDword(kKey, "Second", 2);
+    store.setDword(kKey, "First", 1);
+    EXPECT_EQ(store.enumValue(kKey, 0)->name, "Second") << "a recreated key starts a new order";
+}
+
+TEST(RegistryStore, UnreadableValuesAreMissing) {
+    fixtures::TempDir dir;
+    registry::Store store(dir.write("Registry.ini", "[HKCU\\K]\r\nA=bin:ABC\r\nB=dw:99999999999\r\nC=plain\r\n"));
+    for (const char* name : {"A", "B", "C"})
+        EXPECT_EQ(store.value("K", name), std::nullopt) << name;
+}
+
+}  // namespace
