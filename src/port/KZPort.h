@@ -1,0 +1,155 @@
+#pragma once
+// The asynchronous byte-stream port. Every request only records itself in the
+// state block under the port lock, wakes the supervisor thread and returns at
+// once; its outcome arrives later as a report to the collector.
+//
+// The supervisor (one managed thread per port, started by the first cfg())
+// builds the device wrapper for the active configuration, opens it on a
+// connect service thread, applies the line settings, runs each receive and
+// transmit on a service thread of its own, and reports every change of the
+// status bits to the collector (see KZEvCollector for what collectEvent may
+// do). It lives while a valid configuration is active; the next cfg() starts
+// it again. Its clock: a receive in service ticks (RxTimeout) after every
+// rxTimeout of silence; with nothing in service a valid port ticks idle every
+// 3000 ms; a transmit not done within txTimeout is stopped and reported with
+// ("kz", 1, "timeout").
+//
+// Rules for the user:
+// - One receive and one transmit at a time; the next is accepted once the
+//   previous one was reported finished (RxDone, TxDone).
+// - The receive buffer stays valid, the transmit buffer unchanged, until then.
+// - status() and changedBits() are for collectEvent: they are stable there and
+//   read without the lock; elsewhere use queryStatus().
+// Lock order: the collector's mutex, then the port lock ("KZPort portsem").
+
+#include "base/QuandleError.h"
+#include "base/Semaphores.h"
+#include "port/KZPortCfg.h"
+#include "port/KZPortLogic.h"
+#include "port/KZPortStatus.h"
+#include "port/OSMemberThread.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+class KZClock;
+class KZEvCollector;
+class KZWrapper;
+class KZWrapperFactory;
+
+// What a port is built on; empty members mean the process defaults
+// (KZWrapperFactory::standard(), KZClock::steady()).
+struct KZPortContext {
+    const KZWrapperFactory* wrappers = nullptr;
+    KZClock* clock = nullptr;
+};
+
+class KZPort {
+public:
+    static constexpr int kIdlePeriodMs = 3000;
+
+    // Without a collector the port reports to nobody.
+    KZPort(KZEvCollector* collector, int portNumber, KZPortContext context = {});
+    // Stops the services, closes and deletes the wrapper, and returns once the
+    // supervisor has finished doing so.
+    ~KZPort();
+    KZPort(const KZPort&) = delete;
+    KZPort& operator=(const KZPort&) = delete;
+
+    int portNumber() const { return m_portNumber; }
+
+    // Errors: "req pending", "buff is zero" (tested first), "len is zero"
+    // (also for a negative length).
+    QuandleError rxReq(char* buffer, int length);
+    QuandleError txReq(const char* buffer, int length);
+
+    // The active configuration.
+    KZPortCfg cfg() const;
+    // Hands in a new configuration; one without a device closes the port.
+    void cfg(const KZPortCfg& newCfg);
+
+    const KZPortStatus& status() const { return m_status; }
+    uint32_t changedBits() const { return m_changedBits; }
+    KZPortStatus queryStatus() const;
+
+    // A 100 ms break on an open serial port (the caller waits); otherwise
+    // "not working".
+    QuandleError sendBreak();
+    // Milliseconds between sent characters on serial and telephony devices;
+    // applied at once when open, else with the next settings.
+    void delayBetweenSentChars(int milliseconds);
+
+private:
+    struct Request {
+        int length = 0;
+        std::optional<int64_t> deadline;  // while in service
+    };
+    enum class WakeReason { Idle, Receive, Transmit };
+
+    void supervisorMain();
+    void supervisorWaitForEvent();
+    KZPortDecision supervisorRunLogic();
+    bool confirmLeave();
+    void perform(const KZPortDecision& decision);
+
+    void createWrap();
+    void checkExistence();
+    void startConnect();
+    void setCfg();
+    void startService(OSMemberThread& service, const std::string& name, KZRequestState& state, Request& request,
+                      int timeoutMs, void (KZPort::*function)());
+    template <class Call>
+    void withWrapper(Call call);
+    void stopRx();
+    void stopTx(bool timedOut);
+    void stopConnect();
+    void wrapClose();
+    void wrapDestroy();
+    void reportEvent();
+
+    template <class ReadRequest>
+    KZWrapper* beginService(const char* label, ReadRequest readRequest);
+    void endService();
+    void connectServiceFn();
+    void rxServiceFn();
+    void txServiceFn();
+
+    void setActivity(const char* text);
+    std::string threadName(const char* job) const;
+
+    const int m_portNumber;
+    KZEvCollector* const m_collector;
+    const KZWrapperFactory& m_wrappers;
+    KZClock& m_clock;
+    const std::string m_supervisorName;
+    const std::string m_connectName;
+    const std::string m_rxName;
+    const std::string m_txName;
+
+    mutable MutexSem m_portSem{"KZPort portsem"};
+    EventSem m_supervisorSem{"KZPort supervisorSem"};
+
+    // Guarded by the port lock; the supervisor also reads its own writes
+    // (wrapper, active configuration) without it.
+    KZPortState m_state;
+    KZPortCfg m_pending;
+    KZPortCfg m_active;
+    Request m_rx;
+    Request m_tx;
+    char* m_rxBuffer = nullptr;
+    const char* m_txBuffer = nullptr;
+    int m_charDelay = 0;
+    std::unique_ptr<KZWrapper> m_wrapper;
+    bool m_supervisorActive = false;
+
+    // Written by the report on the supervisor thread only.
+    KZPortStatus m_status;
+    uint32_t m_changedBits = 0;
+
+    OSMemberThread m_supervisor;
+    OSMemberThread m_connectService;
+    OSMemberThread m_rxService;
+    OSMemberThread m_txService;
+};
