@@ -5,7 +5,8 @@
 #     configure step: nothing they link, directly or not, may be Qt.
 #   qm_test(<name> [TSAN] SOURCES ... DEPS ...)
 #     One GoogleTest executable, its cases discovered before each ctest run.
-#     TSAN tests also run in the ThreadSanitizer build (target qm_tsan_tests).
+#     TSAN tests also run in the ThreadSanitizer build (target qm_tsan_tests,
+#     label tsan); the others carry the label unit.
 #   qm_add_subdirs()
 #     Adds every direct subfolder that holds a CMakeLists.txt, in name order.
 
@@ -39,9 +40,9 @@ endfunction()
 function(qm_test name)
   cmake_parse_arguments(ARG "TSAN" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  set(labels unit)
+  set(label unit)
   if(ARG_TSAN)
-    list(APPEND labels tsan)
+    set(label tsan)
     add_dependencies(qm_tsan_tests ${name})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -50,10 +51,11 @@ function(qm_test name)
   qm_apply_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QM_SOURCE_DIR=${PROJECT_SOURCE_DIR};QM_PROGRAM_DIR=${QM_PROGRAM_DIR}"
                TIMEOUT 120
-               LABELS "${labels}")
+               LABELS ${label})
 endfunction()
 
 macro(qm_add_subdirs)

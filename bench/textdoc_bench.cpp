@@ -1,0 +1,96 @@
+// Opening a 100,000-line text document and walking it with the line access
+// the Tamrel document and the downloader use.
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+
+#include "fixtures/TempDir.h"
+#include "platform/ini/AppProfile.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/MainFrame.h"
+#include "platform/ui/WinApp.h"
+#include "textdoc/BasicTextDocument.h"
+#include "textdoc/BasicTextViewer.h"
+
+namespace {
+
+constexpr int kLines = 100000;
+
+void ensureGui() {
+    if (QCoreApplication::instance())
+        return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "qm_bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+const std::string& largeFile(fixtures::TempDir& dir) {
+    static std::string path = [&dir] {
+        std::string bytes;
+        for (int i = 0; i < kLines; ++i)
+            bytes += "  LIST BLOCK" + std::to_string(i) + " ; \xE4\xF6\xFC comment of a program line\r\n";
+        return dir.write("large.tml", bytes);
+    }();
+    return path;
+}
+
+fixtures::TempDir& benchDir() {
+    static fixtures::TempDir dir;
+    return dir;
+}
+
+void BM_TextDocumentOpen(benchmark::State& state) {
+    ensureGui();
+    const std::string& path = largeFile(benchDir());
+    for (auto _ : state) {
+        CBasicTextDocument doc;
+        benchmark::DoNotOptimize(doc.OnOpenDocument(path));
+    }
+}
+BENCHMARK(BM_TextDocumentOpen)->Unit(benchmark::kMillisecond);
+
+void BM_TextDocumentOpenInWindow(benchmark::State& state) {
+    ensureGui();
+    const std::string& path = largeFile(benchDir());
+    ini::AppProfile profile(benchDir().file("Quillmar.ini"));
+    ui::CWinApp app;
+    app.SetProfile(&profile);
+    ui::CMDIFrameWnd frame;
+    app.SetMainWnd(&frame);
+    frame.resize(1000, 700);
+    frame.show();
+    app.AddDocTemplate(std::make_unique<ui::CDocTemplate>(2, QM_RUNTIME_CLASS(CBasicTextDocument),
+                                                          QM_RUNTIME_CLASS(ui::CMDIChildWnd),
+                                                          QM_RUNTIME_CLASS(CBasicTextViewer)));
+    for (auto _ : state) {
+        ui::CDocument* doc = app.OpenDocumentFile(path);
+        QApplication::processEvents();  // the window's first layout and paint
+        state.PauseTiming();
+        doc->OnCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TextDocumentOpenInWindow)->Unit(benchmark::kMillisecond);
+
+void BM_TextDocumentWalkLines(benchmark::State& state) {
+    ensureGui();
+    CBasicTextDocument doc;
+    doc.OnOpenDocument(largeFile(benchDir()));
+    for (auto _ : state) {
+        size_t bytes = 0;
+        int index = 0;
+        for (std::string line = doc.GetFirstLine(index); index != -1; line = doc.GetLine(++index))
+            bytes += line.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_TextDocumentWalkLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+// The text of a plain-text document: a QTextDocument that lives without a
+// view, holds cp1252-representable text and is read and written as cp1252
+// bytes. Lines are blocks; a line break counts as one character position.
+
+#include <QString>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QTextDocument;
+
+namespace textstore {
+
+class TextStore {
+public:
+    TextStore();
+    ~TextStore();
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+
+    QTextDocument* document() const { return m_document.get(); }
+
+    // Replaces the text: lines split at CR LF, LF or a lone CR, bytes decoded
+    // as cp1252. Clears the undo history and the modified state.
+    void setBytes(std::string_view bytes);
+    // The text as cp1252 lines joined with CR LF.
+    std::string bytes() const;
+
+    // At least 1: a text ending in a break has an empty last line.
+    int lineCount() const;
+    // The line's text without its break (cp1252); empty past the end.
+    std::string lineText(int index) const;
+    // Characters of the text, each break counting one.
+    int length() const;
+    int lineOfPosition(int position) const;
+    int positionOfLine(int line) const;
+
+    // The text of [start, end) with '\n' for breaks.
+    QString textRange(int start, int end) const;
+    // Replaces [start, end) by text ('\n' for breaks) without an undo record;
+    // the undo history is cleared.
+    void replaceWithoutUndo(int start, int end, const QString& text);
+
+private:
+    std::unique_ptr<QTextDocument> m_document;
+};
+
+// Text with CR LF, lone CR and the Unicode line separators turned into '\n'.
+QString normalizeBreaks(QString text);
+
+}  // namespace textstore

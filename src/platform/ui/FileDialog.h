@@ -1,0 +1,43 @@
+#pragma once
+// Open and save dialogs: a non-native QFileDialog whose filters keep the
+// program's display names and match extensions in any letter case. Tests
+// install a handler in place of the dialog.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace ui {
+
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QStringList filters;     // as made by fileDialogFilter
+    int selectedFilter = 0;  // index into filters
+    QString directory;       // empty: the platform's default
+    QString fileName;        // proposed name
+    QString defaultSuffix;   // appended by a save when the name has none
+};
+
+struct FileDialogResult {
+    bool accepted = false;
+    std::string path;     // file-system bytes
+    int filterIndex = 0;  // index into the request's filters
+};
+
+// "<display name> (<patterns>)", each pattern case-folded with brackets, so
+// "*.TML" becomes "*.[tT][mM][lL]"; the dialog hides the patterns and shows
+// the display name. Patterns are "*.EXT" or "*".
+QString fileDialogFilter(const QString& displayName, const std::vector<std::string>& patterns);
+
+FileDialogResult runFileDialog(const FileDialogRequest& request, QWidget* parent = nullptr);
+
+using FileDialogHandler = std::function<FileDialogResult(const FileDialogRequest&)>;
+// Replaces the dialog (tests); returns the previous handler.
+FileDialogHandler setFileDialogHandler(FileDialogHandler handler);
+
+}  // namespace ui

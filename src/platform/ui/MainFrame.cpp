@@ -1,0 +1,312 @@
+#include "platform/ui/MainFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Drop.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextIds.h"
+#include "platform/ui/WinApp.h"
+
+namespace ui {
+
+QM_IMPLEMENT_CLASS(CMDIFrameWnd, CCmdTarget, false, 0)
+
+namespace {
+
+constexpr int kIdleMinimumMs = 250;
+constexpr int kIdleMaximumMs = 500;
+
+bool isInputEvent(QEvent::Type type) {
+    return type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease || type == QEvent::FocusIn;
+}
+
+}  // namespace
+
+CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this)) {
+    setCentralWidget(m_mdiArea);
+    setAcceptDrops(true);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnChildActivated(); });
+
+    MapCommand(cmd::WindowCascade, [this] { m_mdiArea->cascadeSubWindows(); });
+    MapCommand(cmd::WindowTileHorizontal, [this] { m_mdiArea->tileSubWindows(); });
+    MapCommand(cmd::WindowArrange, [this] { m_mdiArea->tileSubWindows(); });
+
+    m_idleTimer.setInterval(kIdleMaximumMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] { RunIdleUpdate(); });
+    m_idleTimer.start();
+    m_soonTimer.setSingleShot(true);
+    connect(&m_soonTimer, &QTimer::timeout, this, [this] { RunIdleUpdate(); });
+    m_sinceIdleUpdate.start();
+    qApp->installEventFilter(this);
+    OnUpdateFrameTitle();
+}
+
+CMDIFrameWnd::~CMDIFrameWnd() {
+    qApp->removeEventFilter(this);
+    CWinApp* app = CWinApp::instance();
+    if (app && app->GetMainWnd() == this) {
+        // No document may outlive the windows that show it.
+        app->GetDocManager()->CloseAllDocuments();
+        app->SetMainWnd(nullptr);
+    }
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const {
+    QMdiSubWindow* sub = m_mdiArea->currentSubWindow();
+    return sub ? dynamic_cast<CMDIChildWnd*>(sub->widget()) : nullptr;
+}
+
+void CMDIFrameWnd::MDIActivate(CMDIChildWnd* frame) {
+    if (frame && frame->subWindow())
+        m_mdiArea->setActiveSubWindow(frame->subWindow());
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const {
+    std::vector<CMDIChildWnd*> frames;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* frame = dynamic_cast<CMDIChildWnd*>(sub->widget()))
+            frames.push_back(frame);
+    return frames;
+}
+
+QAction* CMDIFrameWnd::commandAction(int id) {
+    auto it = m_actions.find(id);
+    if (it != m_actions.end())
+        return it->second;
+    auto* action = new QAction(this);
+    action->setData(id);
+    QString prompt = text(id);
+    action->setStatusTip(prompt.section(QLatin1Char('\n'), 0, 0));
+    if (prompt.contains(QLatin1Char('\n')))
+        action->setToolTip(prompt.section(QLatin1Char('\n'), 1));
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    addAction(action);  // shortcuts work without a visible menu
+    m_actions[id] = action;
+    return action;
+}
+
+void CMDIFrameWnd::SetDefaultMenu(MenuSpec menu) {
+    if (auto built = m_builtMenus.find(&m_defaultMenu); built != m_builtMenus.end()) {
+        menuBar()->clear();
+        for (QMenu* popup : built->second) {
+            for (QMenu* submenu : popup->findChildren<QMenu*>())
+                m_popups.erase(submenu);
+            m_popups.erase(popup);
+            delete popup;
+        }
+        m_builtMenus.erase(built);
+    }
+    m_defaultMenu = std::move(menu);
+    m_shownMenu = nullptr;
+    OnChildActivated();
+}
+
+QMenu* CMDIFrameWnd::BuildPopup(const MenuItem& item, QWidget* parent) {
+    auto* menu = new QMenu(toQString(item.text), parent);
+    BuiltPopup& popup = m_popups[menu];
+    for (const MenuItem& child : item.children) {
+        switch (child.kind) {
+        case MenuItem::Kind::Command: {
+            QAction* action = commandAction(child.id);
+            menu->addAction(action);
+            popup.entries.push_back({action, toQString(child.text)});
+            action->setText(toQString(child.text));
+            break;
+        }
+        case MenuItem::Kind::Separator: menu->addSeparator(); break;
+        case MenuItem::Kind::Popup: menu->addMenu(BuildPopup(child, menu)); break;
+        case MenuItem::Kind::RecentFiles:
+            popup.recentFilesMarker = menu->addSeparator();
+            popup.recentFilesMarker->setVisible(false);
+            break;
+        }
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuItems(menu); });
+    connect(menu, &QMenu::aboutToHide, this, [this, menu] {
+        // Shortcuts must not stay disabled by a state the menu showed; a
+        // command checks its rule again when it runs.
+        for (const MenuEntry& entry : m_popups[menu].entries)
+            entry.action->setEnabled(true);
+        ScheduleIdleUpdate();
+    });
+    return menu;
+}
+
+void CMDIFrameWnd::ShowMenu(const MenuSpec& spec) {
+    if (m_shownMenu == &spec)
+        return;
+    auto built = m_builtMenus.find(&spec);
+    if (built == m_builtMenus.end()) {
+        std::vector<QMenu*> menus;
+        for (const MenuItem& item : spec)
+            if (item.kind == MenuItem::Kind::Popup)
+                menus.push_back(BuildPopup(item, this));
+        built = m_builtMenus.emplace(&spec, std::move(menus)).first;
+    }
+    menuBar()->clear();
+    for (QMenu* menu : built->second)
+        menuBar()->addMenu(menu);
+    m_shownMenu = &spec;
+}
+
+void CMDIFrameWnd::UpdateMenuItems(QMenu* menu) {
+    auto it = m_popups.find(menu);
+    if (it == m_popups.end())
+        return;
+    for (const MenuEntry& entry : it->second.entries) {
+        entry.action->setText(entry.text);
+        UpdateCommandUI(entry.action);
+    }
+    if (it->second.recentFilesMarker)
+        FillRecentFiles(menu, it->second);
+}
+
+void CMDIFrameWnd::FillRecentFiles(QMenu* menu, BuiltPopup& popup) {
+    for (QAction* action : popup.recentFileActions)
+        menu->removeAction(action);
+    popup.recentFileActions.clear();
+    CWinApp* app = CWinApp::instance();
+    const std::vector<std::string> none;
+    const auto& entries = app ? app->GetRecentFileList().entries() : none;
+    size_t count = std::min(entries.size(), size_t(cmd::FileMruLast - cmd::FileMruFirst + 1));
+    for (size_t i = 0; i < count; ++i) {
+        QAction* action = commandAction(cmd::FileMruFirst + int(i));
+        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(pathToQString(entries[i])));
+        action->setEnabled(true);
+        popup.recentFileActions.push_back(action);
+    }
+    if (popup.recentFileActions.empty()) {
+        QAction* action = commandAction(cmd::FileMruFirst);
+        action->setText(text(textid::RecentFileEmpty));
+        action->setEnabled(false);
+        popup.recentFileActions.push_back(action);
+    }
+    for (QAction* action : popup.recentFileActions)
+        menu->insertAction(popup.recentFilesMarker, action);
+}
+
+void CMDIFrameWnd::UpdateCommandUI(QAction* action) {
+    CCmdUI state = UpdateCommand(action->data().toInt());
+    action->setEnabled(state.enabled());
+    action->setCheckable(state.check().has_value());
+    if (state.check())
+        action->setChecked(*state.check() != 0);
+    if (state.text())
+        action->setText(*state.text());
+}
+
+void CMDIFrameWnd::SetFocusRoute(CCmdTarget* target, std::function<bool()> isActive) {
+    m_focusRoute = target;
+    m_focusRouteActive = std::move(isActive);
+}
+
+bool CMDIFrameWnd::OnCmdMsg(int id, CmdPhase phase, CCmdUI* update) {
+    if (m_focusRoute && m_focusRouteActive && m_focusRouteActive()) {
+        if (m_focusRoute->OnCmdMsg(id, phase, update))
+            return true;
+    } else if (CMDIChildWnd* child = MDIGetActive()) {
+        if (child->OnCmdMsg(id, phase, update))
+            return true;
+    }
+    if (HandleOwn(id, phase, update))
+        return true;
+    CWinApp* app = CWinApp::instance();
+    return app && app->OnCmdMsg(id, phase, update);
+}
+
+bool CMDIFrameWnd::RunCommand(int id) {
+    if (!UpdateCommand(id).enabled())
+        return false;
+    return ExecuteCommand(id);
+}
+
+void CMDIFrameWnd::ScheduleIdleUpdate() {
+    if (m_soonTimer.isActive())
+        return;
+    m_soonTimer.start(std::max<qint64>(0, kIdleMinimumMs - m_sinceIdleUpdate.elapsed()));
+}
+
+void CMDIFrameWnd::RunIdleUpdate() {
+    m_soonTimer.stop();
+    m_sinceIdleUpdate.restart();
+    m_idleTimer.start();  // the next periodic pass counts from this one
+    OnIdleUpdate();
+}
+
+void CMDIFrameWnd::OnIdleUpdate() {
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (action->data().isValid())
+                UpdateCommandUI(action);
+}
+
+void CMDIFrameWnd::SetCaretPositionText(int32_t, int32_t) {}
+
+void CMDIFrameWnd::OnUpdateFrameTitle() {
+    QString title = text(57344);
+    if (CMDIChildWnd* child = MDIGetActive())
+        if (CDocument* doc = child->GetActiveDocument())
+            title += QStringLiteral(" - ") + doc->GetTitle();
+    setWindowTitle(title);
+}
+
+void CMDIFrameWnd::OnChildActivated() {
+    CMDIChildWnd* child = MDIGetActive();
+    CDocTemplate* docTemplate = child ? child->GetDocTemplate() : nullptr;
+    if (docTemplate && !docTemplate->GetMenu().empty())
+        ShowMenu(docTemplate->GetMenu());
+    else
+        ShowMenu(m_defaultMenu);
+    OnUpdateFrameTitle();
+    ScheduleIdleUpdate();
+}
+
+bool CMDIFrameWnd::OnClose() {
+    CWinApp* app = CWinApp::instance();
+    if (!app)
+        return true;
+    if (!app->GetDocManager()->SaveAllModified())
+        return false;
+    app->GetDocManager()->CloseAllDocuments();
+    return true;
+}
+
+void CMDIFrameWnd::closeEvent(QCloseEvent* event) {
+    if (OnClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CMDIFrameWnd::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedLocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMDIFrameWnd::dropEvent(QDropEvent* event) {
+    CWinApp* app = CWinApp::instance();
+    if (!app)
+        return;
+    for (const QString& file : droppedLocalFiles(event->mimeData()))
+        app->OpenDocumentFile(pathFromQString(file));
+    event->acceptProposedAction();
+}
+
+bool CMDIFrameWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (isInputEvent(event->type()))
+        ScheduleIdleUpdate();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace ui

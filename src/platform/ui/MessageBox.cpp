@@ -1,0 +1,74 @@
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include "platform/ui/Text.h"
+
+namespace ui {
+
+namespace {
+
+MessageBoxHandler& handler() {
+    static MessageBoxHandler instance;
+    return instance;
+}
+
+QMessageBox::StandardButtons standardButtons(Buttons buttons) {
+    switch (buttons) {
+    case Buttons::Ok: return QMessageBox::Ok;
+    case Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon messageIcon(Icon icon) {
+    switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Stop: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+Answer answerOf(int button) {
+    switch (button) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+}  // namespace
+
+Answer messageBox(const QString& message, Buttons buttons, Icon icon, QWidget* parent) {
+    MessageBoxRequest request{text(57344), message, buttons, icon};
+    if (handler())
+        return handler()(request);
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox box(messageIcon(icon), request.caption, request.text, standardButtons(buttons), parent);
+    box.setTextFormat(Qt::PlainText);
+    return answerOf(box.exec());
+}
+
+void postMessageBox(const QString& message, Icon icon) {
+    QMetaObject::invokeMethod(
+        qApp, [message, icon] { messageBox(message, Buttons::Ok, icon); }, Qt::QueuedConnection);
+}
+
+void beep() { QApplication::beep(); }
+
+MessageBoxHandler setMessageBoxHandler(MessageBoxHandler next) {
+    MessageBoxHandler previous = std::move(handler());
+    handler() = std::move(next);
+    return previous;
+}
+
+}  // namespace ui

@@ -1,0 +1,18 @@
+#pragma once
+// Ids of the framework's own texts in the string table (texts/ui.inc).
+
+namespace ui::textid {
+
+inline constexpr int FailedToOpen = 65000;
+inline constexpr int FailedToSave = 65001;
+inline constexpr int SaveChanges = 65002;
+inline constexpr int AllFilesFilter = 65003;
+inline constexpr int OpenTitle = 65004;
+inline constexpr int SaveAsTitle = 65005;
+inline constexpr int IntegerRange = 65006;
+inline constexpr int TextTooLong = 65007;
+inline constexpr int NotAnInteger = 65008;
+inline constexpr int RecentFileEmpty = 65009;
+inline constexpr int RefusedCharacters = 65010;
+
+}  // namespace ui::textid

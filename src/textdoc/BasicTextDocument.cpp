@@ -1,0 +1,211 @@
+#include "textdoc/BasicTextDocument.h"
+
+#include <QTextDocument>
+#include <algorithm>
+
+#include "platform/codepage/Codepage.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/WaitCursor.h"
+#include "textdoc/BasicTextViewer.h"
+#include "textdoc/CommandIds.h"
+
+QM_IMPLEMENT_CLASS(CBasicTextDocument, ui::CDocument, true, 0)
+
+namespace {
+
+namespace textid {
+constexpr int ReadOnlyOrInUse = 1230;
+constexpr int OpenedReadOnly = 1231;
+constexpr int SaveUnderOtherName = 1232;
+}  // namespace textid
+
+constexpr int kConversionChunk = 10000;
+
+QString readOnlyMessage(const std::string& path, int consequence) {
+    return ui::format(textid::ReadOnlyOrInUse, ui::Path{path}) + QStringLiteral("\n\n") + ui::text(consequence);
+}
+
+// One character through the code page conversion; breaks and characters
+// without a cp1252 byte stay.
+QChar convertChar(QChar c, bool toDos) {
+    auto byte = c == QLatin1Char('\n') ? std::nullopt : codepage::fromUnicode(c.unicode());
+    if (!byte)
+        return c;
+    unsigned char converted = toDos ? codepage::ansiToOem(*byte) : codepage::oemToAnsi(*byte);
+    return QChar(char16_t(codepage::toUnicode(converted)));
+}
+
+}  // namespace
+
+CBasicTextDocument::CBasicTextDocument() {
+    QObject::connect(m_store.document(), &QTextDocument::contentsChange, m_store.document(),
+                     [this](int, int removed, int added) {
+                         if (removed || added)
+                             SetModifiedFlag(true);
+                     });
+    MapCommand(textdoc::cmd::ConvertToDos, [this] { ConvertCharacterSet(true); });
+    MapUpdate(textdoc::cmd::ConvertToDos, [this](ui::CCmdUI& ui) { ui.Enable(HasText() && !m_convertedToDos); });
+    MapCommand(textdoc::cmd::ConvertToWindows, [this] { ConvertCharacterSet(false); });
+    MapUpdate(textdoc::cmd::ConvertToWindows,
+             [this](ui::CCmdUI& ui) { ui.Enable(HasText() && !m_convertedToWindows); });
+}
+
+CBasicTextDocument::~CBasicTextDocument() {
+    if (m_view)
+        m_view->releaseStore();
+}
+
+int CBasicTextDocument::GetLineCount() const { return m_store.lineCount(); }
+
+std::string CBasicTextDocument::GetLine(int& index) const {
+    int count = m_store.lineCount();
+    if (index < 0 || index >= count) {
+        index = -1;
+        return std::string();
+    }
+    std::string text = m_store.lineText(index);
+    bool last = index == count - 1;
+    if (last && text.empty()) {
+        index = -1;
+        return std::string();
+    }
+    if (!last)
+        text += '\r';
+    return text;
+}
+
+std::string CBasicTextDocument::GetFirstLine(int& index) const {
+    int count = m_store.lineCount();
+    if (count == 0) {
+        index = -1;
+        return std::string();
+    }
+    index = 0;
+    return count > 1 ? m_store.lineText(0) + '\r' : m_store.lineText(0);
+}
+
+std::string CBasicTextDocument::GetLineText(int index) const { return GetLine(index); }
+
+bool CBasicTextDocument::HasText() const { return m_store.lineCount() >= 2 || !m_store.lineText(0).empty(); }
+
+bool CBasicTextDocument::IsReadOnly() const { return m_readOnly; }
+
+std::unique_ptr<fileshare::SharedFile> CBasicTextDocument::OpenFile(const std::string& path, bool& readOnly,
+                                                                    bool create) {
+    readOnly = true;
+    std::unique_ptr<fileshare::SharedFile> file = fileshare::SharedFile::openDenyWrite(path, create);
+    if (file)
+        readOnly = false;
+    else if (!create)
+        file = fileshare::SharedFile::openReadOnly(path);
+    if (!file)
+        ReportOpenFailure(path);
+    return file;
+}
+
+void CBasicTextDocument::CloseFile() { m_file.reset(); }
+
+bool CBasicTextDocument::OnOpenDocument(const std::string& path) {
+    CloseFile();
+    std::unique_ptr<fileshare::SharedFile> file = OpenFile(path, m_readOnly, false);
+    if (!file)
+        return false;
+    if (m_readOnly)
+        ui::messageBox(readOnlyMessage(path, textid::OpenedReadOnly), ui::Buttons::Ok, ui::Icon::Exclamation);
+    m_file = std::move(file);
+    if (!ui::CDocument::OnOpenDocument(path)) {
+        CloseFile();
+        return false;
+    }
+    return true;
+}
+
+bool CBasicTextDocument::OnSaveDocument(const std::string& path) {
+    // The same file is the same device and inode, however the path is spelled.
+    bool sameFile = m_file && m_file->refersTo(path);
+    bool readOnly = m_readOnly;
+    std::unique_ptr<fileshare::SharedFile> fresh;
+    if (!sameFile) {
+        fresh = OpenFile(path, readOnly, true);
+        if (!fresh)
+            return false;
+    }
+    if (readOnly) {
+        ui::messageBox(readOnlyMessage(path, textid::SaveUnderOtherName), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return false;
+    }
+    if (fresh) {
+        m_file = std::move(fresh);
+        m_readOnly = false;
+    }
+    return ui::CDocument::OnSaveDocument(path);
+}
+
+void CBasicTextDocument::OnCloseDocument() {
+    CloseFile();
+    ui::CDocument::OnCloseDocument();
+}
+
+bool CBasicTextDocument::DoFileSave() {
+    if (m_readOnly)
+        return DoSave(std::string());
+    return ui::CDocument::DoFileSave();
+}
+
+void CBasicTextDocument::DeleteContents() { m_store.setBytes(std::string_view()); }
+
+fileshare::SharedFile* CBasicTextDocument::GetFile(const std::string& path, ui::FileAccess access) {
+    return m_file ? m_file.get() : ui::CDocument::GetFile(path, access);
+}
+
+void CBasicTextDocument::ReleaseFile(fileshare::SharedFile* file, bool abort) {
+    if (file != m_file.get())
+        return ui::CDocument::ReleaseFile(file, abort);
+    if (abort)
+        CloseFile();
+    else
+        m_file->sync();
+}
+
+bool CBasicTextDocument::ReadContents(std::string_view bytes) {
+    m_store.setBytes(bytes);
+    return true;
+}
+
+std::string CBasicTextDocument::WriteContents() { return m_store.bytes(); }
+
+void CBasicTextDocument::OnChangedViewList() {
+    CBasicTextViewer* bound = nullptr;
+    for (ui::CView* view : GetViews())
+        if ((bound = dynamic_cast<CBasicTextViewer*>(view)))
+            break;
+    if (m_view && m_view != bound)
+        m_view->releaseStore();
+    if (bound && bound != m_view)
+        bound->setStore(&m_store);
+    m_view = bound;
+    ui::CDocument::OnChangedViewList();  // may delete the document: last
+}
+
+void CBasicTextDocument::ConvertCharacterSet(bool toDos) {
+    ui::WaitCursor wait;
+    int selectionStart = m_view ? m_view->selectionStart() : 0;
+    int selectionEnd = m_view ? m_view->selectionEnd() : 0;
+    int firstLine = m_view ? m_view->firstVisibleLine() : 0;
+    // Both conversions keep the length, so positions stay valid.
+    int length = m_store.length();
+    for (int start = 0; start < length; start += kConversionChunk) {
+        int end = std::min(start + kConversionChunk, length);
+        QString chunk = m_store.textRange(start, end);
+        for (QChar& c : chunk)
+            c = convertChar(c, toDos);
+        m_store.replaceWithoutUndo(start, end, chunk);
+    }
+    (toDos ? m_convertedToDos : m_convertedToWindows) = true;
+    if (m_view) {
+        m_view->setSelection(selectionStart, selectionEnd);
+        m_view->scrollToLine(firstLine);
+    }
+    UpdateAllViews(nullptr, 0);
+}

@@ -1,0 +1,122 @@
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "platform/help/Help.h"
+#include "fixtures/ui/UiTesting.h"
+
+namespace {
+
+class Help : public uitest::WithApplication, public ::testing::Test {
+protected:
+    Help() {
+        dir.write("help/index.html", "<html></html>");
+        dir.write("help/keywords.txt",
+                  "Download\tdownload.html\r\nDownload Block\tdownload.html#block\nTerminal\tterminal.html\n"
+                  "broken line\n\tempty.html\nEscape\t../../etc/passwd\n");
+        dir.write("help/contexts.txt", "0x507CF\teditor.html\n0x51F3F\tterminal.html\nnonsense\tx.html\n");
+        previousOpener = help::setPageOpener([this](const QString& url) { opened.push_back(QUrl(url)); });
+        previousChooser = help::setKeywordChooser([this](const std::vector<help::Keyword>& keywords, const QString& text) {
+            offered.clear();
+            for (const help::Keyword& k : keywords)
+                offered.push_back(k.keyword);
+            preset = text;
+            return choice;
+        });
+    }
+    ~Help() override {
+        help::setPageOpener(std::move(previousOpener));
+        help::setKeywordChooser(std::move(previousChooser));
+    }
+
+    fixtures::TempDir dir;
+    fixtures::ScopedEnv programDir{"QUILLMAR_PROGRAM_DIR", dir.path()};
+    std::vector<QUrl> opened;
+    QStringList offered;
+    QString preset;
+    int choice = -1;
+    help::PageOpener previousOpener;
+    help::KeywordChooser previousChooser;
+    uitest::MessageBoxes boxes;
+};
+
+TEST_F(Help, APartialKeywordOpensItsOnlyMatchOrOffersTheCandidates) {
+    help::partialKey("term");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].fileName(), QStringLiteral("terminal.html"));
+    EXPECT_TRUE(opened[0].isLocalFile());
+
+    help::partialKey("DOWNLOAD");
+    EXPECT_EQ(offered, (QStringList{"Download", "Download Block"}));
+    EXPECT_EQ(preset, QStringLiteral("DOWNLOAD"));
+    EXPECT_EQ(opened.size(), 1u) << "cancelled";
+
+    choice = 1;
+    help::partialKey("nothing like it");
+    EXPECT_EQ(offered.size(), 4);  // the whole list
+    EXPECT_EQ(preset, QStringLiteral("nothing like it"));
+    EXPECT_EQ(opened.back().fileName(), QStringLiteral("download.html"));
+    EXPECT_EQ(opened.back().fragment(), QStringLiteral("block"));
+
+    help::partialKey("");
+    EXPECT_EQ(offered.size(), 4);
+    EXPECT_TRUE(preset.isEmpty());
+}
+
+TEST_F(Help, KeywordsAreCutAt127BytesAndPagesStayInTheHelpFolder) {
+    choice = -1;
+    help::partialKey("Download" + std::string(200, 'x'));
+    EXPECT_EQ(preset.size(), 127);
+    choice = 3;
+    help::partialKey("Esc");  // one match whose page points outside the folder
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back().fileName(), QStringLiteral("index.html"));
+    EXPECT_EQ(opened.back().toLocalFile(), QString::fromStdString(dir.path() + "help/index.html"));
+}
+
+TEST_F(Help, ContextIdsOpenTheirPageAndUnknownOnesTheContents) {
+    help::context(0x507CF);
+    help::context(0x51F3F);
+    help::context(0x50001);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0].fileName(), QStringLiteral("editor.html"));
+    EXPECT_EQ(opened[1].fileName(), QStringLiteral("terminal.html"));
+    EXPECT_EQ(opened[2].fileName(), QStringLiteral("index.html"));
+    QWidget parent;
+    QWidget* child = new QWidget(&parent);
+    help::setContextId(&parent, 0x507CC);
+    EXPECT_EQ(help::contextIdOf(child), 0x507CCu);
+}
+
+TEST_F(Help, WithoutTheHelpFolderAMessageSaysSo) {
+    fixtures::TempDir empty;
+    fixtures::ScopedEnv none("QUILLMAR_PROGRAM_DIR", empty.path());
+    help::contents();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(boxes.lastText(), QString::fromStdString("The help files are not installed.\nThey belong in the folder \"" +
+                                                       empty.path() + "help/\"."));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShippedHelp, EveryIndexEntryNamesAPageThatExists) {
+    uitest::ensureApplication();
+    std::string folder = fixtures::sourcePath("src/app/data/help/");
+    help::HelpIndex index(folder);
+    ASSERT_TRUE(index.installed());
+    EXPECT_FALSE(index.keywords().empty());
+    std::vector<QString> pages;
+    for (const help::Keyword& k : index.keywords())
+        pages.push_back(k.page);
+    for (uint32_t id : {0x507CBu, 0x507CCu, 0x507CDu, 0x507CEu, 0x507CFu, 0x51F3Du, 0x51F3Eu, 0x51F3Fu}) {
+        EXPECT_FALSE(index.contextPage(id).isEmpty()) << std::hex << id;
+        pages.push_back(index.contextPage(id));
+    }
+    for (const QString& page : pages) {
+        std::string file = folder + page.section('#', 0, 0).toStdString();
+        EXPECT_FALSE(fixtures::readFile(file).empty()) << file;
+    }
+}
+
+}  // namespace

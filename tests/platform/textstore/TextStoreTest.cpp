@@ -1,0 +1,152 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+#include "platform/textstore/FindReplace.h"
+#include "platform/textstore/TextEdit.h"
+#include "platform/textstore/TextStore.h"
+#include "fixtures/ui/UiTesting.h"
+
+namespace {
+
+using textstore::TextStore;
+
+class TextStoreTest : public uitest::WithApplication, public ::testing::Test {
+protected:
+    TextStore store;
+};
+
+TEST_F(TextStoreTest, LinesSplitAtEveryKindOfBreakAndSaveWithCrLf) {
+    struct Case {
+        std::string in;
+        std::vector<std::string> lines;
+        std::string out;
+    } cases[] = {
+        {"", {""}, ""},
+        {"a\r\n\r\nb", {"a", "", "b"}, "a\r\n\r\nb"},
+        {"a\r\n", {"a", ""}, "a\r\n"},
+        {"a\nb\rc", {"a", "b", "c"}, "a\r\nb\r\nc"},
+        {"\r\n\r\n", {"", "", ""}, "\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        store.setBytes(c.in);
+        ASSERT_EQ(store.lineCount(), int(c.lines.size())) << c.in;
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(store.lineText(int(i)), c.lines[i]) << c.in;
+        EXPECT_EQ(store.bytes(), c.out);
+    }
+}
+
+TEST_F(TextStoreTest, EveryCp1252ByteSurvives) {
+    std::string bytes;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n')
+            bytes += char(b);
+    store.setBytes(bytes);
+    EXPECT_EQ(store.bytes(), bytes);
+}
+
+TEST_F(TextStoreTest, ReplaceWithoutUndoLeavesNothingToUndo) {
+    store.setBytes("abc");
+    QTextCursor cursor(store.document());
+    cursor.insertText("x");
+    ASSERT_TRUE(store.document()->isUndoAvailable());
+    store.replaceWithoutUndo(0, 1, "Q");
+    EXPECT_FALSE(store.document()->isUndoAvailable());
+    EXPECT_EQ(store.bytes(), "Qabc");
+    EXPECT_EQ(store.textRange(0, 2), QStringLiteral("Qa"));
+}
+
+TEST_F(TextStoreTest, PositionsCountABreakAsOne) {
+    store.setBytes("ab\r\ncd");
+    EXPECT_EQ(store.length(), 5);
+    EXPECT_EQ(store.positionOfLine(1), 3);
+    EXPECT_EQ(store.lineOfPosition(3), 1);
+    EXPECT_EQ(store.textRange(1, 4), QStringLiteral("b\nc"));
+}
+
+class TextEditTest : public TextStoreTest {
+protected:
+    TextEditTest() {
+        edit.setStore(&store);
+        store.setBytes("LIST\r\nEND");
+        edit.setSelection(0, 0);
+    }
+    void paste(QMimeData* mime) {
+        QApplication::clipboard()->setMimeData(mime);
+        edit.paste();
+    }
+    textstore::TextEdit edit;
+};
+
+TEST_F(TextEditTest, PastesPlainTextOnlyAndRefusesCharactersOutsideCp1252) {
+    auto* image = new QMimeData;
+    image->setImageData(QImage(4, 4, QImage::Format_RGB32));
+    paste(image);
+    auto* html = new QMimeData;
+    html->setHtml(QStringLiteral("<b>bold</b>"));
+    paste(html);
+    auto* foreign = new QMimeData;
+    foreign->setText(QString::fromUtf8("\xCE\xA9"));
+    paste(foreign);
+    EXPECT_EQ(store.bytes(), "LIST\r\nEND");
+    auto* text = new QMimeData;
+    text->setText(QString::fromUtf8("A\r\nB\xC3\xA4"));
+    paste(text);
+    EXPECT_EQ(store.bytes(), "A\r\nB\xE4LIST\r\nEND");
+}
+
+TEST_F(TextEditTest, ReadOnlyStopsTheUserButNotTheProgram) {
+    edit.setReadOnly(true);
+    EXPECT_FALSE(edit.canPasteText());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(&edit, &key);
+    EXPECT_EQ(store.bytes(), "LIST\r\nEND");
+    store.replaceWithoutUndo(store.length(), store.length(), QStringLiteral("\nMORE"));
+    EXPECT_EQ(store.bytes(), "LIST\r\nEND\r\nMORE");
+}
+
+TEST_F(TextEditTest, TypedCharactersOutsideCp1252AreRefusedAndShiftEnterBreaksTheLine) {
+    QKeyEvent omega(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xCE\xA9"));
+    QApplication::sendEvent(&edit, &omega);
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_E, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
+    QApplication::sendEvent(&edit, &e);
+    QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(&edit, &shiftEnter);
+    EXPECT_EQ(store.lineCount(), 3);
+    EXPECT_EQ(store.bytes(), "\xE9\r\nLIST\r\nEND");
+}
+
+TEST_F(TextEditTest, CaretLineAndColumnAreOneBased) {
+    store.setBytes("one\r\ntwo\r\nthree LIST");
+    edit.setSelection(store.positionOfLine(2) + 4, store.positionOfLine(2) + 4);
+    EXPECT_EQ(edit.caretLineColumn(), std::make_pair(3, 5));
+}
+
+TEST_F(TextEditTest, FindWrapsOnceAndReplaceAllCountsEveryMatch) {
+    store.setBytes("list a\r\nLIST b\r\nlister");
+    textstore::Finder finder(&edit);
+    textstore::FindOptions options;
+    options.what = QStringLiteral("list");
+    options.wholeWord = true;
+    edit.setSelection(store.positionOfLine(1) + 2, store.positionOfLine(1) + 2);
+    ASSERT_TRUE(finder.findNext(options));  // past "LIST b": wraps to the first line
+    EXPECT_EQ(edit.selectionStart(), 0);
+    ASSERT_TRUE(finder.repeat());
+    EXPECT_EQ(edit.selectionStart(), store.positionOfLine(1));
+    options.what = QStringLiteral("nowhere");
+    EXPECT_FALSE(finder.findNext(options));
+    options.what = QStringLiteral("list");
+    options.wholeWord = false;
+    options.replacement = QStringLiteral("listing");
+    EXPECT_EQ(finder.replaceAll(options), 3);
+    EXPECT_EQ(store.bytes(), "listing a\r\nlisting b\r\nlistinger");
+    edit.setReadOnly(true);
+    EXPECT_EQ(finder.replaceAll(options), 0);
+}
+
+}  // namespace
