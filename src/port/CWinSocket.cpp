@@ -1,0 +1,193 @@
+#include "port/CWinSocket.h"
+
+#include "base/StringHelpers.h"
+#include "base/ThreadManager.h"
+#include "platform/io/SocketErrors.h"
+#include "platform/os/Thread.h"
+
+#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <vector>
+
+namespace {
+
+std::atomic<int> g_liveSockets{0};
+
+std::string_view trimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+QuandleError resolutionError(int status) {
+    switch (status) {
+    case EAI_NONAME: return tcpIpError(TcpIpErr::HostNotFound);
+    case EAI_AGAIN: return tcpIpError(TcpIpErr::TryLater);
+    case EAI_FAIL: return tcpIpError(TcpIpErr::Unrecoverable);
+    case EAI_NODATA:
+    case EAI_ADDRFAMILY: return tcpIpError(TcpIpErr::NoAddress);
+    default: return winSocketError(WinSocketErr::CannotFind);
+    }
+}
+
+// True once the managed thread running the caller (the port's supervisor) is
+// asked to stop; never for a thread the thread manager does not run.
+std::function<bool()> stopOfCallingThread() {
+    OSThreadManager& threads = OSThreadManager::instance();
+    const int self = os::currentThreadId();
+    for (const OSThreadInfo& thread : threads.threads())
+        if (thread.threadId == self)
+            return [&threads, slot = thread.slot] { return threads.stopRequested(slot); };
+    return [] { return false; };
+}
+
+}  // namespace
+
+const QuandleError& winSocketError(WinSocketErr code) {
+    static const auto* catalogue = new std::array<QuandleError, 11>{
+        QuandleError("CWinSocket", 0, "no error"),
+        QuandleError("CWinSocket", 1, "CWinSocket :: Library not yet initialised"),
+        QuandleError("CWinSocket", 2, "CWinSocket (read)::Pointer to buffer is NULL"),
+        QuandleError("CWinSocket", 3, "CWinSocket (read)::Socket is not open"),
+        QuandleError("CWinSocket", 4, "CWinSocket (write)::Pointer to buffer is NULL"),
+        QuandleError("CWinSocket", 5, "CWinSocket (write)::Socket is not open"),
+        QuandleError("CWinSocket", 6, "CWinSocket (open)::HostName doesn't exist"),
+        QuandleError("CWinSocket", 7, "CWinSocket (gethostbyname,byaddr)::can't find"),
+        QuandleError("CWinSocket", 8, "CWinSocket (parseDeviceName)::input must be of form <addr>[<portNo>]"),
+        QuandleError("CWinSocket", 9, "CWinSocket (get) :: no get function available"),
+        QuandleError("CWinSocket", 10, "CWinSocket (set) :: no set function available"),
+    };
+    return (*catalogue)[static_cast<size_t>(code)];
+}
+
+const QuandleError& tcpIpError(TcpIpErr code) {
+    static const auto* catalogue = new std::vector<QuandleError>{
+        QuandleError("TCP/IP Library", 102, "CWinSocket (read):: Read Error. Char read > buffer"),
+        QuandleError("TCP/IP Library", 103, "CWinSocket (write)::Write Error. Not all Data written"),
+        QuandleError("TCP/IP Library", 104, "CWinSocket (gethostname)::couldn't get local hostname"),
+        QuandleError("TCP/IP Library", 105, "Host not Found"),
+        QuandleError("TCP/IP Library", 106, "Try later again"),
+        QuandleError("TCP/IP Library", 107, "unrecoverable error"),
+        QuandleError("TCP/IP Library", 109, "addr is valid, but no internet addr at name server"),
+        QuandleError("TCP/IP Library", 999, "stop connect"),
+    };
+    for (const QuandleError& entry : *catalogue)
+        if (entry.code() == static_cast<int32_t>(code))
+            return entry;
+    return catalogue->front();
+}
+
+CWinSocket::CWinSocket(const std::string& deviceName, const Resolver& resolve) : KZFdWrapper(deviceName) {
+    ++g_liveSockets;
+    parseDeviceName(resolve);
+}
+
+CWinSocket::~CWinSocket() {
+    --g_liveSockets;
+}
+
+int CWinSocket::liveCount() {
+    return g_liveSockets;
+}
+
+void CWinSocket::refuse(const QuandleError& error) {
+    m_addressText.clear();
+    m_port = kFallbackPort;
+    m_exists = false;
+    setLastError(error);
+}
+
+void CWinSocket::parseDeviceName(const Resolver& resolve) {
+    const std::string& name = deviceName();
+    const bool server = name.size() > 1 && (name[1] == 's' || name[1] == 'S');
+    const std::string_view rest = name.size() > 2 ? std::string_view(name).substr(2) : std::string_view();
+    const size_t open = rest.find('[');
+    if (rest.empty() || open == std::string_view::npos)
+        return refuse(winSocketError(WinSocketErr::BadDeviceName));
+    const std::string_view address = server ? std::string_view() : trimBlanks(rest.substr(0, open));
+    const std::string_view bracketed = rest.substr(open + 1);
+    const size_t close = bracketed.find(']');
+    if (close == std::string_view::npos)
+        return refuse(winSocketError(WinSocketErr::BadDeviceName));
+    const std::string_view portText = bracketed.substr(0, close);
+    if ((!server && address.empty()) || portText.empty())
+        return refuse(winSocketError(WinSocketErr::BadDeviceName));
+
+    m_addressText = address;
+    if (!server) {
+        m_address.s_addr = inet_addr(m_addressText.c_str());
+        if (m_address.s_addr == INADDR_NONE) {
+            if (int status = resolve(m_addressText, stopOfCallingThread(), m_address))
+                return refuse(resolutionError(status));
+        }
+    }
+    // A port outside 1-65535 is refused, not wrapped into 16 bits.
+    const int64_t port = leadingNumber(portText);
+    if (port < 1 || port > 65535)
+        return refuse(winSocketError(WinSocketErr::BadDeviceName));
+    m_port = static_cast<uint16_t>(port);
+    m_exists = true;
+}
+
+sockaddr_in CWinSocket::socketAddress() const {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(m_port);
+    address.sin_addr = m_address;
+    return address;
+}
+
+QuandleError CWinSocket::socketResult(const QuandleError& result) {
+    const QuandleError mapped = cancelAsTimeout(result);
+    if (!mapped.failed() || mapped.module() != "os" || mapped == brokenPipeError())
+        return mapped;
+    return io::socketError(mapped.code());
+}
+
+QuandleError CWinSocket::beginOpen(io::Fd& fd) {
+    m_open = false;
+    if (!exists())
+        return winSocketError(WinSocketErr::NoSuchHost);
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return io::socketError(errno);
+    return socketResult(fd.attach(s));
+}
+
+QuandleError CWinSocket::read(char* buffer, int& length) {
+    const int wanted = length;
+    length = 0;
+    if (!buffer)
+        return winSocketError(WinSocketErr::ReadNullBuffer);
+    if (!isOpen())
+        return winSocketError(WinSocketErr::ReadNotOpen);
+    if (wanted <= 0)
+        return QuandleError();
+    length = wanted;
+    return socketResult(readFd(buffer, length));
+}
+
+QuandleError CWinSocket::write(const char* buffer, int& length) {
+    if (!buffer) {
+        length = 0;
+        return winSocketError(WinSocketErr::WriteNullBuffer);
+    }
+    if (!isOpen()) {
+        length = 0;
+        return winSocketError(WinSocketErr::WriteNotOpen);
+    }
+    return socketResult(writeFd(buffer, length));
+}
+
+QuandleError CWinSocket::get(KZWrapperParam, int& value) {
+    value = 0;
+    return winSocketError(WinSocketErr::NoGet);
+}
+
+QuandleError CWinSocket::set(KZWrapperParam, int) {
+    return winSocketError(WinSocketErr::NoSet);
+}

@@ -1,0 +1,203 @@
+// The port on real devices: each standard wrapper against an echo peer on
+// this machine, driven only through KZPort's requests and reports.
+
+#include "fixtures/TempDir.h"
+#include "fixtures/fakewrapper/FakeClock.h"
+#include "fixtures/fakewrapper/RecordingCollector.h"
+#include "fixtures/peers/Peers.h"
+#include "platform/io/PipePath.h"
+#include "port/KZPort.h"
+#include "port/KZPortStatus.h"
+#include "port/KZSocketWrappers.h"
+#include "port/KZStandardWrappers.h"
+
+#include <gtest/gtest.h>
+
+#include <netdb.h>
+#include <optional>
+#include <vector>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Report = fixtures::RecordingCollector::Report;
+namespace B = KZStatusBit;
+
+// The port manager's time-outs.
+KZPortCfg deviceCfg(const std::string& name) {
+    KZPortCfg cfg;
+    cfg.setName(name);
+    cfg.rxTimeout = 200;
+    cfg.txTimeout = 5000;
+    return cfg;
+}
+
+// A port on the standard wrappers and its reports.
+class DevicePort {
+public:
+    explicit DevicePort(const KZWrapperFactory& factory, KZClock* clock = nullptr)
+        : port(&collector, 1, {&factory, clock}) {
+        collector.attach(port);
+    }
+
+    // The first report from `from` on that passes; none within 5 s fails.
+    template <class Test>
+    std::optional<Report> expect(Test test, size_t& from) {
+        std::optional<size_t> found = collector.waitFor(test, from);
+        EXPECT_TRUE(found) << "no such report";
+        if (!found)
+            return std::nullopt;
+        from = *found + 1;
+        return collector.reports()[*found];
+    }
+
+    // Sends the line and collects what comes back until it is as long.
+    std::string roundTrip(const std::string& line) {
+        const size_t start = collector.count();
+        EXPECT_FALSE(port.txReq(line.data(), static_cast<int>(line.size())).failed());
+        std::string received;
+        char buffer[64];
+        size_t from = start;
+        while (received.size() < line.size()) {
+            EXPECT_FALSE(port.rxReq(buffer, sizeof buffer).failed());
+            std::optional<Report> done = expect([](const Report& r) { return r.changes(B::RxDone); }, from);
+            if (!done || done->has(B::RxError))
+                break;
+            received.append(buffer, static_cast<size_t>(done->status.receivedCount));
+        }
+        from = start;
+        std::optional<Report> sent = expect([](const Report& r) { return r.changes(B::TxDone); }, from);
+        EXPECT_TRUE(sent && !sent->has(B::TxError));
+        return received;
+    }
+
+    fixtures::RecordingCollector collector;
+    KZPort port;
+};
+
+struct Transport {
+    const char* label;
+    std::unique_ptr<fixtures::EchoPeer> (*peer)(const fixtures::TempDir& runtime);
+    std::string (*deviceName)(const fixtures::EchoPeer& peer);
+    bool peerSeesTheClose;
+};
+
+const Transport kTransports[] = {
+    {"TcpClient", [](const fixtures::TempDir&) { return fixtures::EchoPeer::tcp(); },
+     [](const fixtures::EchoPeer& peer) { return "sc127.0.0.1[" + std::to_string(peer.port()) + "]"; }, true},
+    {"SerialLine", [](const fixtures::TempDir&) { return fixtures::EchoPeer::pty(); },
+     [](const fixtures::EchoPeer&) { return std::string("COM7"); }, false},
+    {"NamedPipe",
+     [](const fixtures::TempDir&) {
+         std::string path;
+         EXPECT_FALSE(io::pipeSocketPath("echo", path).failed());
+         return fixtures::EchoPeer::unixSocket(path);
+     },
+     [](const fixtures::EchoPeer&) { return std::string("pc\\\\.\\PIPE\\ECHO"); }, true},
+};
+
+class PortOnDevice : public testing::TestWithParam<Transport> {
+protected:
+    PortOnDevice() { registerStandardWrappers(factory); }
+
+    fixtures::TempDir runtime;
+    fixtures::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.path()};
+    KZWrapperFactory factory;
+};
+
+TEST_P(PortOnDevice, SendsLinesReceivesTheirEchoAndCloses) {
+    const Transport& transport = GetParam();
+    std::unique_ptr<fixtures::EchoPeer> peer = transport.peer(runtime);
+    fixtures::ScopedEnv com7("QUILLMAR_COM7", peer->slavePath());
+    DevicePort device(factory);
+    size_t from = 0;
+    device.port.cfg(deviceCfg(transport.deviceName(*peer)));
+    ASSERT_TRUE(device.expect([](const Report& r) { return r.has(B::Ready); }, from));
+
+    for (const std::string& line : std::vector<std::string>{"PROG ON\r", "PARAM P1 = 12.5\r", std::string(40, 'x') + "\r", "END\r"})
+        EXPECT_EQ(device.roundTrip(line), line);
+
+    from = device.collector.count();
+    device.port.cfg(KZPortCfg());
+    EXPECT_TRUE(device.expect([](const Report& r) { return !r.has(B::Connected) && !r.has(B::CfgPresent); }, from));
+    if (transport.peerSeesTheClose) {
+        EXPECT_TRUE(peer->waitForEnded(1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, PortOnDevice, testing::ValuesIn(kTransports),
+                         [](const testing::TestParamInfo<Transport>& param) { return param.param.label; });
+
+TEST(PortOnTcp, ARefusedConnectionIsReportedWithItsText) {
+    KZWrapperFactory factory;
+    registerStandardWrappers(factory);
+    fixtures::FakeClock clock;
+    DevicePort device(factory, &clock);
+    device.port.cfg(deviceCfg("sc127.0.0.1[" + std::to_string(fixtures::unusedLoopbackPort()) + "]"));
+    // A failed open is reported at the supervisor's next wake-up.
+    auto failedOpen = [](const Report& r) { return r.has(B::OpenError); };
+    for (int step = 0; step < 10 && !device.collector.waitFor(failedOpen, 0, 0ms); ++step) {
+        std::optional<int64_t> deadline = clock.awaitSleeper();
+        ASSERT_TRUE(deadline);
+        clock.advance(*deadline - clock.now());
+    }
+    size_t from = 0;
+    std::optional<Report> failed = device.expect(failedOpen, from);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status.openError, QuandleError("CWinSocket", 10061, ""));
+    EXPECT_EQ(failed->status.openError.text(), " Connection refused ");
+    EXPECT_FALSE(failed->has(B::Connected));
+}
+
+TEST(PortOnTcp, APeerThatClosesBreaksTheConnection) {
+    KZWrapperFactory factory;
+    registerStandardWrappers(factory);
+    auto listener = fixtures::Listener::tcpLoopback();
+    DevicePort device(factory);
+    size_t from = 0;
+    device.port.cfg(deviceCfg("sc127.0.0.1[" + std::to_string(listener->port()) + "]"));
+    ASSERT_TRUE(device.expect([](const Report& r) { return r.has(B::Ready); }, from));
+    char buffer[8];
+    ASSERT_FALSE(device.port.rxReq(buffer, sizeof buffer).failed());
+    ::close(listener->accept());
+    std::optional<Report> broken = device.expect([](const Report& r) { return r.changes(B::RxDone); }, from);
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->status.rxError, brokenPipeError());
+    // The same report, or the next one, shows the connection gone.
+    --from;
+    EXPECT_TRUE(device.expect([](const Report& r) { return !r.has(B::Connected); }, from));
+}
+
+// The resolution of a host name runs while the port builds its wrapper, where
+// nothing can cancel it; it gives up when the port's supervisor is stopped.
+TEST(PortOnTcp, DestroyingThePortEndsASlowNameResolution) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool resolving = false;
+    const CWinSocket::Resolver slowResolver = [&](const std::string&, const std::function<bool()>& giveUp, in_addr&) {
+        {
+            std::lock_guard lock(mutex);
+            resolving = true;
+        }
+        changed.notify_all();
+        while (!giveUp())
+            std::this_thread::sleep_for(1ms);
+        return EAI_CANCELED;
+    };
+    KZWrapperFactory factory;
+    factory.add(KZDeviceType::SocketClient, [&](const KZPortCfg& cfg) {
+        return std::make_unique<KZSocketClientWrapper>(cfg.getPath(), slowResolver);
+    });
+    auto device = std::make_unique<DevicePort>(factory);
+    device->port.cfg(deviceCfg("scstation.example[6000]"));
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return resolving; }));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    device.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+}  // namespace
