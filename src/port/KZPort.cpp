@@ -530,7 +530,9 @@ void KZPort::rxServiceFn() {
             m_state.connState = Conn::Broken;
         m_state.rxState = Req::Done;
     }
-    threads().sleep(1);
+    // No pause before waking the supervisor: on this platform it would only
+    // delay every received chunk, and an echo reported before its transmit
+    // completion is handled by the line protocol.
     endService();
 }
 
