@@ -332,6 +332,11 @@ void OSThreadManager::sleep(uint32_t ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool OSThreadManager::callingThreadStopRequested() const {
+    const Entry* e = callingEntry();
+    return e && e->state != S::Running;
+}
+
 bool OSThreadManager::stopRequested(int slot) const {
     const Entry* e = entry(slot);
     if (!e)

@@ -112,6 +112,8 @@ public:
     void sleep(uint32_t ms);
 
     bool stopRequested(int slot) const;
+    // The same for the calling thread; false for a thread the manager does not run.
+    bool callingThreadStopRequested() const;
     bool isRunning(int slot) const;
 
     // Once: no start or stop after it; parked threads are woken and every

@@ -3,7 +3,6 @@
 #include "base/StringHelpers.h"
 #include "base/ThreadManager.h"
 #include "platform/io/SocketErrors.h"
-#include "platform/os/Thread.h"
 
 #include <arpa/inet.h>
 #include <array>
@@ -32,17 +31,6 @@ QuandleError resolutionError(int status) {
     case EAI_ADDRFAMILY: return tcpIpError(TcpIpErr::NoAddress);
     default: return winSocketError(WinSocketErr::CannotFind);
     }
-}
-
-// True once the managed thread running the caller (the port's supervisor) is
-// asked to stop; never for a thread the thread manager does not run.
-std::function<bool()> stopOfCallingThread() {
-    OSThreadManager& threads = OSThreadManager::instance();
-    const int self = os::currentThreadId();
-    for (const OSThreadInfo& thread : threads.threads())
-        if (thread.threadId == self)
-            return [&threads, slot = thread.slot] { return threads.stopRequested(slot); };
-    return [] { return false; };
 }
 
 }  // namespace
@@ -121,7 +109,9 @@ void CWinSocket::parseDeviceName(const Resolver& resolve) {
     if (!server) {
         m_address.s_addr = inet_addr(m_addressText.c_str());
         if (m_address.s_addr == INADDR_NONE) {
-            if (int status = resolve(m_addressText, stopOfCallingThread(), m_address))
+            // The port's supervisor resolves; its stop must not wait for a silent name server.
+            auto stopped = [] { return OSThreadManager::instance().callingThreadStopRequested(); };
+            if (int status = resolve(m_addressText, stopped, m_address))
                 return refuse(resolutionError(status));
         }
     }
