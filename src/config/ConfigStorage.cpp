@@ -142,6 +142,12 @@ bool CConfigStorage::DeleteSection(const std::string& section) {
     return ini::File(GetPath()).deleteSection(section);
 }
 
+bool CConfigStorage::DeleteKey(const std::string& section, const std::string& key) {
+    if (section.empty() || key.empty())
+        return false;
+    return ini::File(GetPath()).deleteKey(section, key);
+}
+
 // ---- CConfigSection ----------------------------------------------------------
 
 CConfigSection::CConfigSection(CConfigStorage* storage, std::string name, CSettings* settings)
@@ -166,6 +172,8 @@ bool CConfigSection::DeleteSection() { return m_storage && m_storage->DeleteSect
 bool CConfigSection::KeyExists(const std::string& key) const {
     return usable(key) && m_storage->KeyExists(m_name, key);
 }
+
+bool CConfigSection::DeleteKey(const std::string& key) { return usable(key) && m_storage->DeleteKey(m_name, key); }
 
 bool CConfigSection::WriteInt(const std::string& key, int32_t value) {
     if (!usable(key))

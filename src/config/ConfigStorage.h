@@ -70,6 +70,8 @@ public:
     // Caret-encoded; false for a value holding 0x00 or 0x1E, which have no encoding.
     virtual bool WriteString(const std::string& section, const std::string& key, const std::string& value);
     virtual bool DeleteSection(const std::string& section);
+    // Removes one key from the section; a missing key counts as removed.
+    virtual bool DeleteKey(const std::string& section, const std::string& key);
 
     // Empty -> the Windows directory; a trailing '/' is added when missing.
     static void NormalizeDirectory(std::string& directory);
@@ -109,6 +111,7 @@ public:
     // (and the write counts as done): device files keep only the keys they had.
     void SetOnlyExistingKeys(bool onlyExisting) { m_onlyExistingKeys = onlyExisting; }
     bool KeyExists(const std::string& key) const;
+    bool DeleteKey(const std::string& key);
 
 private:
     bool usable(const std::string& key) const { return m_storage && !m_name.empty() && !key.empty(); }

@@ -14,6 +14,7 @@ bool Mailbox::post(uint32_t id, int32_t hint, rtti::Object* payload) {
     {
         std::lock_guard lock(m_mutex);
         if (m_open && m_target) {
+            announceHandOver(posted.get());
             QCoreApplication::postEvent(m_target, posted.release());
             return true;
         }

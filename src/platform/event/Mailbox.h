@@ -55,6 +55,19 @@ private:
     bool m_open = true;
 };
 
+// Qt's event queue carries a posted event to the receiving thread, but Qt is
+// not built for the thread sanitizer, which would not see that hand-over: the
+// poster releases the event and the receiver acquires it explicitly.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+inline void announceHandOver(const QEvent* e) { __tsan_release(const_cast<QEvent*>(e)); }
+inline void acceptHandOver(const QEvent* e) { __tsan_acquire(const_cast<QEvent*>(e)); }
+#else
+inline void announceHandOver(const QEvent*) {}
+inline void acceptHandOver(const QEvent*) {}
+#endif
+
 // What a poster holds on to: it stays valid after the receiver is gone.
 using Handle = std::shared_ptr<Mailbox>;
 

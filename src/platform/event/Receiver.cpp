@@ -31,6 +31,7 @@ protected:
     // Nothing of this object is touched after the sink returns: a handler may
     // destroy the receiver.
     bool event(QEvent* e) override {
+        acceptHandOver(e);
         if (e->type() >= QEvent::User) {
             if (auto* posted = dynamic_cast<PostedEvent*>(e)) {
                 if (m_sink.deliver(static_cast<uint32_t>(e->type()), posted->hint(), posted->payload()))

@@ -138,7 +138,7 @@ std::string cleanValue(std::string_view raw, size_t limit) {
 // ---- Changes ---------------------------------------------------------------
 
 struct Op {
-    enum class Type { Write, DeleteSection, DeletePrefix } type;
+    enum class Type { Write, DeleteKey, DeleteSection, DeletePrefix } type;
     std::string section;
     std::string key;
     std::string value;
@@ -181,6 +181,15 @@ void apply(Doc& doc, const Op& op) {
             if (doc.lines[i].kind == Kind::Key)
                 after = i;
         insertLine(doc, after + 1, op.key + "=" + op.value);
+        return;
+    }
+    case Op::Type::DeleteKey: {
+        auto range = findSection(doc, op.section);
+        if (!range)
+            return;
+        for (size_t i = range->end; i-- > range->header + 1;)
+            if (doc.lines[i].kind == Kind::Key && equalsNoCase(doc.lines[i].name, op.key))
+                doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
     case Op::Type::DeleteSection:
@@ -492,6 +501,12 @@ bool File::write(std::string_view section, std::string_view key, std::string_vie
         section.find(']') != std::string_view::npos)
         return false;
     return submit(m_path, Op{Op::Type::Write, std::string(section), std::string(key), std::string(value)});
+}
+
+bool File::deleteKey(std::string_view section, std::string_view key) {
+    if (section.empty() || key.empty())
+        return false;
+    return submit(m_path, Op{Op::Type::DeleteKey, std::string(section), std::string(key), {}});
 }
 
 bool File::deleteSection(std::string_view section) {

@@ -42,6 +42,8 @@ public:
     // Writes the value as it is; refuses CR, LF and NUL (false). Creates the
     // file, missing directories and the section as needed.
     bool write(std::string_view section, std::string_view key, std::string_view value);
+    // Removes the key's lines from the first section of that name.
+    bool deleteKey(std::string_view section, std::string_view key);
     // Removes every section of that name with all its lines.
     bool deleteSection(std::string_view section);
     // Removes every section whose name begins with the prefix (case folded).

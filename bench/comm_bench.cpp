@@ -1,0 +1,178 @@
+// Statements per second against the station simulator over loopback TCP: one
+// statement with a line echo, one reply line and the end of the block, sent
+// through the transaction server (port threads, posted messages, the line
+// protocol), and the same exchange by a plain blocking socket client.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "comm/CommClient.h"
+#include "comm/CommunicationServer.h"
+#include "comm/SinglePortManager.h"
+#include "comm/TCPIPSettings.h"
+#include "comm/TransactionServer.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/station/StationProcess.h"
+
+namespace {
+
+const std::string kStatement = "SHOW FREE";
+
+void ensureApplication() {
+    if (QCoreApplication::instance())
+        return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "qm_bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// Ends the event loop when its statement is done.
+class StatementClient : public CTransactionClient {
+public:
+    using CTransactionClient::CTransactionClient;
+    ~StatementClient() override { Unregister(); }
+
+    void OnStarted() override {
+        CTransactionClient::OnStarted();
+        m_loop.quit();
+    }
+    void OnLineReceived(const std::string& line) override {
+        CTransactionClient::OnLineReceived(line);
+        if (!line.empty())
+            m_reply = line;
+    }
+    void OnStatementDone(bool success) override {
+        m_success = success;
+        m_loop.quit();
+    }
+
+    // Runs the loop until the statement is done; false when it failed.
+    bool run(const std::string& statement) {
+        if (!SendLine(statement))
+            return false;
+        m_loop.exec();
+        return m_success;
+    }
+    void waitForThePort() {
+        while (!HasPort())
+            m_loop.exec();
+    }
+    const std::string& reply() const { return m_reply; }
+
+private:
+    QEventLoop m_loop;
+    bool m_success = false;
+    std::string m_reply;
+};
+
+void TransactionServerStatements(benchmark::State& state) {
+    ensureApplication();
+    fixtures::StationProcess station;
+    if (!station.started()) {
+        state.SkipWithError(station.error().c_str());
+        return;
+    }
+    fixtures::TempDir dir;
+    CommServerSetup setup;
+    setup.runTimer = false;
+    setup.conversionDirectory = dir.path();
+    CCommunicationServer server(std::move(setup));
+    server.GetPortManager()->GetTCPIPSettings()->SetPort(station.port());
+    server.GetPortManager()->GetTCPIPSettings()->Apply();
+    StatementClient client(server.GetTransferTransactionServer());
+    client.Register();
+    client.waitForThePort();  // given at the first receive time-out once connected
+    for (auto _ : state) {
+        if (!client.run(kStatement)) {
+            state.SkipWithError("statement failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(client.reply());
+}
+
+// The same exchange without the program: the line, its echo, CR, the reply
+// up to ETX.
+class PlainClient {
+public:
+    explicit PlainClient(int port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int on = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~PlainClient() { ::close(m_fd); }
+
+    bool connected() const { return m_connected; }
+
+    bool exchange(const std::string& statement) {
+        if (!sendAll(statement) || !readUntil([&] { return m_received.find(statement) != std::string::npos; }))
+            return false;
+        m_received.clear();
+        if (!sendAll("\r") || !readUntil([&] { return !m_received.empty() && m_received.back() == '\x03'; }))
+            return false;
+        m_received.clear();
+        return true;
+    }
+
+private:
+    bool sendAll(const std::string& bytes) {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    template <class Done>
+    bool readUntil(Done done) {
+        char buffer[256];
+        while (!done()) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return false;
+            m_received.append(buffer, static_cast<size_t>(n));
+        }
+        return true;
+    }
+
+    int m_fd = -1;
+    bool m_connected = false;
+    std::string m_received;
+};
+
+void PlainSocketStatements(benchmark::State& state) {
+    fixtures::StationProcess station;
+    if (!station.started()) {
+        state.SkipWithError(station.error().c_str());
+        return;
+    }
+    PlainClient client(station.port());
+    if (!client.connected()) {
+        state.SkipWithError("cannot connect");
+        return;
+    }
+    for (auto _ : state) {
+        if (!client.exchange(kStatement)) {
+            state.SkipWithError("exchange failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(TransactionServerStatements)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PlainSocketStatements)->Unit(benchmark::kMicrosecond)->UseRealTime();

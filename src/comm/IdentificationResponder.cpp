@@ -1,0 +1,3 @@
+#include "comm/IdentificationResponder.h"
+
+QM_IMPLEMENT_CLASS(CIdentificationResponder, rtti::Object, true, 0)
