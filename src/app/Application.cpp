@@ -1,45 +1,60 @@
 #include "app/Application.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QMessageBox>
-#include <QWidget>
+#include <QLoggingCategory>
 #include <clocale>
+#include <map>
+#include <memory>
+#include <mutex>
 
-#include "config/StringUtil.h"
-#include "lang/TamrelParser.h"
-#include "platform/codepage/Codepage.h"
-#include "platform/strings/StringTable.h"
+#include "app/QuillmarApp.h"
+#include "platform/os/Log.h"
 
 namespace {
 
-QString fromAnsi(const std::string& text) { return QString::fromStdString(codepage::toUtf8(text)); }
+// One Qt logging category per category of the Qt-free libraries' log,
+// "quillmar.<category>"; the category keeps a pointer to its name.
+struct LogCategory {
+    explicit LogCategory(std::string_view folder) : name("quillmar." + std::string(folder)), category(name.c_str()) {}
+    std::string name;
+    QLoggingCategory category;
+};
 
-// String 8001 with the path shown as the file system names it.
-QString definitionMissingText(const std::string& path) {
-    QString text = fromAnsi(strings::get(8001));
-    return text.replace(QStringLiteral("%s"), QFile::decodeName(QByteArray::fromStdString(path)));
+const QLoggingCategory& logCategory(std::string_view folder) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<LogCategory>, std::less<>> categories;
+    std::lock_guard lock(mutex);
+    auto it = categories.find(folder);
+    if (it == categories.end())
+        it = categories.emplace(std::string(folder), std::make_unique<LogCategory>(folder)).first;
+    return it->second->category;
+}
+
+void routeLogging() {
+    os::setLogSink([](os::LogLevel level, std::string_view folder, std::string_view text) {
+        const QLoggingCategory& target = logCategory(folder);
+        const QString message = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        switch (level) {
+        case os::LogLevel::Debug: qCDebug(target).noquote() << message; break;
+        case os::LogLevel::Info: qCInfo(target).noquote() << message; break;
+        case os::LogLevel::Warning: qCWarning(target).noquote() << message; break;
+        }
+    });
 }
 
 }  // namespace
 
-int runQuillmar(int argc, char** argv) {
-    QApplication app(argc, argv);
+int runQuillmar(int argc, char** argv, std::vector<std::string> files, shell::InstanceListener* listener) {
+    QApplication qtApplication(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    const QString title = fromAnsi(strings::get(57344));
-
-    CTamrelParser parser;
-    const std::string definition = GetModuleDirectory() + "tamrel.def";
-    if (!parser.Load(definition)) {
-        QMessageBox box(QMessageBox::Warning, title, definitionMissingText(definition), QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.exec();
-        return 1;
+    // The main window's close handling ends the run, not the last window that closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    routeLogging();
+    int status = 0;
+    {
+        CQuillmarApp app(std::move(files), listener);
+        status = app.Run();
     }
-
-    QWidget window;
-    window.setWindowTitle(title);
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    os::setLogSink({});
+    return status;
 }

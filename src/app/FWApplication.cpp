@@ -1,0 +1,356 @@
+#include "app/FWApplication.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPrintDialog>
+#include <QScreen>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/AppIds.h"
+#include "app/FWDocManager.h"
+#include "app/FWMainFrame.h"
+#include "comm/CommunicationServer.h"
+#include "comm/FlowControlSettings.h"
+#include "comm/IdentificationSettings.h"
+#include "comm/NamedPipeSettings.h"
+#include "comm/PartnerDevice.h"
+#include "comm/SinglePortManager.h"
+#include "comm/TCPIPSettings.h"
+#include "comm/ui/DialogAlerts.h"
+#include "config/StringUtil.h"
+#include "config/pages/SettingsPage.h"
+#include "platform/help/Help.h"
+#include "platform/ini/IniFile.h"
+#include "platform/os/Directories.h"
+#include "platform/print/Printing.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/View.h"
+#include "port/KZSerialPortMap.h"
+
+QM_IMPLEMENT_CLASS(CFWApplication, ui::CWinApp, false, 0)
+
+namespace {
+
+constexpr int kProgramTitle = 57344;
+constexpr int kDefinitionMissing = 8001;
+constexpr int kNoCommunication = 6102;
+constexpr const char* kRegistryBase = "Software\\Marrowind\\Tools\\";
+
+constexpr const char* kFontSection = "DefaultFont";
+constexpr const char* kConnectionSection = "Connection";
+constexpr size_t kFaceLimit = 31;
+constexpr int kDefaultPointSize = 12;
+constexpr int kNormalWeight = 400;
+
+double screenDpi() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+}  // namespace
+
+CFWApplication::CFWApplication()
+    : m_profileFile(ini::AppProfile::defaultPath()),
+      m_registry(os::windowsDirectory() + "Registry.ini"),
+      m_workspace(m_registry),
+      m_settings(std::string(), "Quillmar.ini"),
+      m_namedPipeBook(GetProgramDirectory(), "QMNamedPipe.ini", QM_RUNTIME_CLASS(CNamedPipeSettings)),
+      m_tcpipBook(GetProgramDirectory(), "QMTCPIP.ini", QM_RUNTIME_CLASS(CTCPIPSettings)) {
+    SetProfile(&m_profileFile);
+    SetDocManager(std::make_unique<CFWDocManager>());
+    RegisterBaseSettingsPage();
+
+    MapCommand(app::cmd::SearchTopic, [this] { help::partialKey(std::string(), GetMainWnd()); });
+    MapCommand(ui::cmd::HelpIndex, [this] { help::index(GetMainWnd()); });
+    MapCommand(ui::cmd::HelpUsing, [] { help::usingHelp(); });
+    MapCommand(ui::cmd::FilePrintSetup, [this] {
+        // The choice stays with the application's printer.
+        QPrintDialog setup(&print::applicationPrinter(), GetMainWnd());
+        setup.exec();
+    });
+}
+
+CFWApplication::~CFWApplication() {
+    DestroyMainFrame();
+    m_server.reset();
+}
+
+CFWApplication* CFWApplication::GetApp() { return dynamic_cast<CFWApplication*>(ui::CWinApp::instance()); }
+
+std::string CFWApplication::GetProgramDirectory() { return GetModuleDirectory(); }
+
+int CFWApplication::CharSetFromCodePage(int codePage) {
+    switch (codePage) {
+    case 874: return 222;
+    case 932: return 128;
+    case 936: return 134;
+    case 949: return 129;
+    case 950: return 136;
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1255: return 177;
+    case 1256: return 178;
+    case 1257: return 186;
+    default: return 0;
+    }
+}
+
+bool CFWApplication::InitInstance() {
+    LoadDefaultFont();
+    LoadSerialPortMap();
+
+    const std::string definition = GetProgramDirectory() + "tamrel.def";
+    if (!m_parser.Load(definition)) {
+        ui::messageBox(ui::format(kDefinitionMissing, ui::Path{definition}));
+        return false;
+    }
+    m_workspace.Init(kRegistryBase + strings::get(kProgramTitle) + "\\");
+
+    m_server = CreateCommunicationServer();
+    if (!m_server) {
+        ui::messageBox(ui::text(kNoCommunication));
+        return false;
+    }
+    if (!CreateMainFrame())
+        return false;
+    if (!m_server->GetPortManager()) {
+        ui::messageBox(ui::text(kNoCommunication));
+        return false;
+    }
+
+    BindConnectionSections();
+    BindAppliedSections();
+    LoadPartnerDevices(std::string());
+    m_server->SetUseConversionTable(GetProfile().GetProfileInt(kConnectionSection, "UseConversionTable", 0) != 0);
+    m_loaded.conversionSwitch = true;
+    ReopenLastConnection();
+    return true;
+}
+
+std::unique_ptr<CCommunicationServer> CFWApplication::CreateCommunicationServer() {
+    m_alerts = std::make_unique<CDialogAlerts>();
+    CommServerSetup setup;
+    setup.alerts = m_alerts.get();
+    return std::make_unique<CCommunicationServer>(std::move(setup));
+}
+
+void CFWApplication::LoadSerialPortMap() {
+    // Where com<n> is on this machine: key COM<n> of section "SerialPorts".
+    constexpr const char* kSection = "SerialPorts";
+    for (const std::string& key : m_profileFile.file().keyNames(kSection)) {
+        if (key.size() < 4 || !ini::equalsNoCase(key.substr(0, 3), "COM") ||
+            key.find_first_not_of("0123456789", 3) != std::string::npos)
+            continue;
+        KZSerialPortMap::instance().setPath(StringToLong(key.substr(3)), GetProfile().GetProfileString(kSection, key, ""));
+    }
+}
+
+void CFWApplication::BindConnectionSections() {
+    CSinglePortManager* ports = m_server->GetPortManager();
+    CConfigSection* sections[] = {
+        new CConfigSection(&m_settings, "CommPort", ports->GetCommPortSettings()),
+        new CSectionWithArchive(&m_settings, "NamedPipe", ports->GetNamedPipeSettings(), &m_namedPipeBook),
+        new CSectionWithArchive(&m_settings, "TCPIP", ports->GetTCPIPSettings(), &m_tcpipBook),
+    };
+    // They are applied when their connection is opened.
+    for (CConfigSection* section : sections) {
+        m_settings.Add(section);
+        section->Load();
+    }
+    m_loaded.connectionSettings = true;
+}
+
+void CFWApplication::BindAppliedSections() {
+    CConfigSection* sections[] = {
+        new CConfigSection(&m_settings, "Identification", m_server->GetIdentificationSettings()),
+        new CConfigSection(&m_settings, "FlowControl", m_server->GetFlowControlSettings()),
+    };
+    for (CConfigSection* section : sections) {
+        m_settings.Add(section);
+        section->Load();
+        if (CSettings* settings = section->GetSettings())
+            settings->Apply();
+    }
+}
+
+void CFWApplication::ReopenLastConnection() {
+    CSinglePortManager* ports = m_server->GetPortManager();
+    CSettings* last = nullptr;
+    switch (static_cast<PortType>(GetProfile().GetProfileInt(kConnectionSection, "LastPortType", 0))) {
+    case PortType::Serial: last = ports->GetCommPortSettings(); break;
+    case PortType::NamedPipe: last = ports->GetNamedPipeSettings(); break;
+    case PortType::TcpIp: last = ports->GetTCPIPSettings(); break;
+    default: break;  // a telephone call is never placed on its own
+    }
+    m_loaded.lastPortType = true;
+    if (last)
+        last->Apply();
+}
+
+bool CFWApplication::LoadPartnerDevices(const std::string& directory) {
+    CSinglePortManager* ports = m_server ? m_server->GetPortManager() : nullptr;
+    if (!ports)
+        return false;
+    const std::string folder = directory.empty() ? GetProgramDirectory() : os::withTrailingSlash(directory);
+    const std::vector<std::string> files = FindPartnerDeviceFiles(folder);
+    if (files.empty())
+        return false;
+    // Loading a device's section changes the live settings.
+    const std::pair<const char*, CSettings*> bound[] = {
+        {"CommPort", ports->GetCommPortSettings()},
+        {"NamedPipe", ports->GetNamedPipeSettings()},
+        {"TCPIP", ports->GetTCPIPSettings()},
+        {"FlowControl", m_server->GetFlowControlSettings()},
+        {"Identification", m_server->GetIdentificationSettings()},
+    };
+    for (const std::string& file : files) {
+        auto device = std::make_unique<CPartnerDevice>(folder, file);
+        for (const auto& [name, settings] : bound)
+            if (settings)
+                device->Add(new CConfigSection(device.get(), name, settings));
+        device->LoadAll();
+        m_server->AddPartnerDevice(std::move(device));
+    }
+    return true;
+}
+
+bool CFWApplication::CreateMainFrame() {
+    auto frame = std::make_unique<CFWMainFrame>();
+    if (!frame->Create())
+        return false;
+    SetMainWnd(frame.release());
+    return true;
+}
+
+void CFWApplication::DestroyMainFrame() { delete GetMainWnd(); }
+
+bool CFWApplication::CanCloseAllFrames() {
+    for (ui::CDocTemplate* docTemplate : GetDocManager()->GetTemplates()) {
+        const std::vector<ui::CDocument*> documents = docTemplate->GetDocuments();
+        for (ui::CDocument* doc : documents) {
+            ui::CMDIChildWnd* asked = nullptr;
+            for (ui::CView* view : doc->GetViews()) {
+                ui::CMDIChildWnd* frame = view->GetParentFrame();
+                if (!frame || frame == asked)
+                    continue;
+                if (!doc->CanCloseFrame(frame))
+                    return false;
+                asked = frame;
+            }
+        }
+    }
+    return true;
+}
+
+bool CFWApplication::ActivateFirstDocumentFrame() {
+    for (ui::CDocTemplate* docTemplate : GetDocManager()->GetTemplates())
+        for (ui::CDocument* doc : docTemplate->GetDocuments())
+            for (ui::CView* view : doc->GetViews())
+                if (ui::CMDIChildWnd* frame = view->GetParentFrame()) {
+                    frame->ActivateFrame();
+                    return true;
+                }
+    return true;
+}
+
+bool CFWApplication::LoadWorkspace() {
+    if (auto* frame = dynamic_cast<CFWMainFrame*>(GetMainWnd()))
+        frame->LoadBarState(kBarStateName);
+    m_workspace.OpenWorkspace(kWorkspaceName);
+    ActivateFirstDocumentFrame();
+    return true;
+}
+
+bool CFWApplication::SaveWorkspace() {
+    if (auto* frame = dynamic_cast<CFWMainFrame*>(GetMainWnd()))
+        frame->SaveBarState(kBarStateName);
+    m_workspace.SaveWorkspace(kWorkspaceName);
+    return true;
+}
+
+void CFWApplication::AddWorkspaceWindow(ui::CMDIChildWnd* window) { m_workspace.AddWindow(window); }
+
+void CFWApplication::RemoveWorkspaceWindow(ui::CMDIChildWnd* window) { m_workspace.RemoveWindow(window); }
+
+void CFWApplication::LoadDefaultFont() {
+    const ini::AppProfile& profile = GetProfile();
+    // The sign of the size is ignored: the exit writes it negative.
+    int points = std::abs(profile.GetProfileInt(kFontSection, "PointSize", kDefaultPointSize));
+    int weight = profile.GetProfileInt(kFontSection, "Weight", kNormalWeight);
+    bool italic = profile.GetProfileInt(kFontSection, "Italic", 0) != 0;
+    std::string face = profile.GetProfileString(kFontSection, "Face", "Courier New").substr(0, kFaceLimit);
+    m_charSet = profile.GetProfileInt(kFontSection, "CharSet", CharSetFromCodePage(kAnsiCodePage));
+
+    QFont font(ui::toQString(face));
+    if (points > 0)
+        font.setPointSize(points);
+    font.setWeight(weight > 0 ? QFont::Weight(std::min(weight, 1000)) : QFont::Normal);
+    font.setItalic(italic);
+    SetDefaultFont(font);
+    m_loaded.defaultFont = true;
+}
+
+void CFWApplication::SaveDefaultFont() {
+    const QFont& font = GetDefaultFont();
+    const double dpi = screenDpi();
+    double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * dpi / 72.0;
+    ini::AppProfile& profile = GetProfile();
+    profile.WriteProfileInt(kFontSection, "PointSize", -int32_t(std::floor(std::abs(pixels) * 72.0 / dpi + 0.5)));
+    profile.WriteProfileInt(kFontSection, "Weight", font.weight());
+    profile.WriteProfileInt(kFontSection, "Italic", font.italic() ? 1 : 0);
+    if (auto face = ui::fromQString(font.family()))
+        profile.WriteProfileString(kFontSection, "Face", face->substr(0, kFaceLimit));
+    profile.WriteProfileInt(kFontSection, "CharSet", m_charSet);
+}
+
+void CFWApplication::ExitInstance() {
+    if (m_loaded.defaultFont)
+        SaveDefaultFont();
+    SaveConnection();
+    // Stops the port and joins its threads.
+    m_server.reset();
+}
+
+void CFWApplication::SaveConnection() {
+    CSinglePortManager* ports = m_server ? m_server->GetPortManager() : nullptr;
+    PortType type = PortType::None;
+    if (ports) {
+        type = ports->GetPortType();
+        if (CSettings* current = ports->GetCurrentSettings(); current && m_loaded.connectionSettings)
+            if (CConfigSection* section = m_settings.FindBySettings(current))
+                section->Save();
+    }
+    ini::AppProfile& profile = GetProfile();
+    if (m_loaded.lastPortType)
+        profile.WriteProfileInt(kConnectionSection, "LastPortType", static_cast<int32_t>(type));
+    if (m_server && m_loaded.conversionSwitch)
+        profile.WriteProfileInt(kConnectionSection, "UseConversionTable", m_server->GetUseConversionTable() ? 1 : 0);
+}
+
+int CFWApplication::Run() {
+    bool started = InitInstance();
+    if (started)
+        QCoreApplication::exec();
+    Terminate();
+    return started ? 0 : 1;
+}
+
+void CFWApplication::Terminate() {
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    DestroyMainFrame();
+    ExitInstance();
+}
+
+bool CFWApplication::OnCmdMsg(int id, ui::CmdPhase phase, ui::CCmdUI* update) {
+    return HandleOwn(id, phase, update) || m_workspace.OnCmdMsg(id, phase, update);
+}

@@ -1,0 +1,232 @@
+#include "app/FWMainFrame.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "app/AppIds.h"
+#include "app/FWApplication.h"
+#include "comm/CommunicationServer.h"
+#include "config/StringUtil.h"
+#include "platform/help/Help.h"
+#include "platform/ui/BarState.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DockingBar.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/Text.h"
+
+QM_IMPLEMENT_CLASS(CFWMainFrame, ui::CMDIFrameWnd, false, 0)
+
+namespace {
+
+constexpr int kTerminalTitle = 7999;
+
+std::string caretNumber(int32_t value) { return value < 0 ? std::string("??") : LongToString(value); }
+
+QString trimmedBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == QLatin1Char(' '))
+        ++first;
+    while (last > first && text[last - 1] == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+}  // namespace
+
+CFWMainFrame::CFWMainFrame() {
+    MapCommand(app::cmd::TerminalEmulator, [this] {
+        m_terminalBar->show();
+        ActivateTerminal();
+    });
+    MapUpdate(app::cmd::TerminalEmulator, [this](ui::CCmdUI& state) {
+        state.Enable(m_terminalBar != nullptr);
+        state.SetCheck(IsTerminalFocused() ? 1 : 0);
+    });
+    MapCommand(ui::cmd::ViewStatusBar, [this] { m_statusBar->setVisible(m_statusBar->isHidden()); });
+    MapUpdate(ui::cmd::ViewStatusBar, [this](ui::CCmdUI& state) {
+        state.Enable(m_statusBar != nullptr);
+        state.SetCheck(m_statusBar && !m_statusBar->isHidden() ? 1 : 0);
+    });
+    // The activity lamps stay lit only until the next pass of the panes.
+    MapUpdate(OverwritePane, [this](ui::CCmdUI& state) {
+        EnableSendPane(false);
+        EnableReceivePane(false);
+        state.Enable(IsOverwriteMode());
+    });
+    // No Caps Lock state is known on this platform.
+    MapUpdate(CapsLockPane, [](ui::CCmdUI& state) { state.Enable(false); });
+
+    MapCommand(ui::cmd::HelpFinder, [] { help::contents(); });
+    MapCommand(ui::cmd::DefaultHelp, [] { help::contents(); });
+    MapCommand(ui::cmd::Help, [] { help::context(help::contextIdOf(QApplication::focusWidget())); });
+    MapCommand(ui::cmd::ContextHelp, [] { help::enterContextMode(); });
+    connect(&m_statusTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+}
+
+CFWMainFrame::~CFWMainFrame() {
+    // Nothing may reach the clients that die with this window.
+    if (CFWApplication* app = CFWApplication::GetApp())
+        if (CCommunicationServer* server = app->GetCommunicationServer())
+            server->Disable();
+}
+
+bool CFWMainFrame::Create() { return OnCreate(); }
+
+bool CFWMainFrame::OnCreate() {
+    m_statusBar = new ui::CStatusBar(this);
+    std::vector<ui::CStatusBar::Indicator> indicators;
+    for (StatusPaneID id : kStatusPanes)
+        indicators.push_back({id, id == MessagePane ? QString() : ui::text(id)});
+    if (!m_statusBar->SetIndicators(indicators))
+        return false;
+    setStatusBar(m_statusBar);
+    m_statusBar->SetPaneDrawer(RecordingPane,
+                               [this](QPainter& painter, const QRect& rect) { DrawRecordingPane(painter, rect); });
+    UpdateRecordingPane();
+    SetCaretPositionText(-1, -1);
+
+    // The terminal docks here; until it exists its place stays empty.
+    m_terminalBar = new ui::CDockingBar(ui::text(kTerminalTitle), QString::fromLatin1(kTerminalBarName), this);
+    auto* placeholder = new QWidget(m_terminalBar);
+    placeholder->setFocusPolicy(Qt::StrongFocus);
+    m_terminalBar->setWidget(placeholder);
+    m_terminalBar->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_terminalBar->DockAt(Qt::BottomDockWidgetArea, kTerminalBarHeight);
+
+    m_statusTimer.start(kStatusTimerMs);
+    return true;
+}
+
+void CFWMainFrame::SetConnectionPaneText(const QString& text) {
+    if (m_statusBar)
+        m_statusBar->SetPaneText(ConnectionPane, text);
+}
+
+void CFWMainFrame::SetPartnerPaneText(const QString& text) {
+    if (m_statusBar)
+        m_statusBar->SetPaneText(PartnerPane, text);
+}
+
+void CFWMainFrame::SetIdentifiedPartnerPaneText(const QString& text) {
+    if (m_statusBar)
+        m_statusBar->SetPaneText(IdentifiedPartnerPane, text);
+}
+
+void CFWMainFrame::EnableReceivePane(bool enabled) {
+    if (m_statusBar)
+        m_statusBar->EnablePane(ReceivePane, enabled);
+}
+
+void CFWMainFrame::EnableSendPane(bool enabled) {
+    if (m_statusBar)
+        m_statusBar->EnablePane(SendPane, enabled);
+}
+
+void CFWMainFrame::SetCaretPositionText(int32_t line, int32_t column) {
+    if (m_statusBar)
+        m_statusBar->SetPaneText(CaretPane, trimmedBlanks(ui::format(CaretPane, caretNumber(line), caretNumber(column))));
+}
+
+void CFWMainFrame::UpdateRecordingPane() {
+    if (!m_statusBar)
+        return;
+    bool shown = m_statusBar->IsPaneEnabled(RecordingPane);
+    m_statusBar->EnablePane(RecordingPane, IsRecording() && !(shown && m_statusTimer.isActive()));
+}
+
+void CFWMainFrame::DrawRecordingPane(QPainter& painter, const QRect& rect) const {
+    painter.fillRect(rect, QColor(255, 0, 0));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect, Qt::AlignCenter, ui::text(RecordingPane));
+}
+
+bool CFWMainFrame::IsTerminalFocused() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && m_terminalBar && m_terminalBar->isAncestorOf(focus);
+}
+
+bool CFWMainFrame::ActivateTerminal() {
+    if (!m_terminalBar || !m_terminalBar->widget())
+        return false;
+    m_terminalBar->widget()->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void CFWMainFrame::OnTimer() { UpdateRecordingPane(); }
+
+void CFWMainFrame::SaveBarState(const std::string& name) {
+    if (ui::CWinApp* app = ui::CWinApp::instance())
+        ui::SaveBarState(*this, app->GetProfile(), name);
+}
+
+void CFWMainFrame::LoadBarState(const std::string& name) {
+    if (ui::CWinApp* app = ui::CWinApp::instance())
+        ui::LoadBarState(*this, app->GetProfile(), name);
+}
+
+bool CFWMainFrame::OnClose() {
+    CFWApplication* app = CFWApplication::GetApp();
+    if (!app)
+        return ui::CMDIFrameWnd::OnClose();
+    if (!app->CanCloseAllFrames())
+        return false;
+    app->SaveWorkspace();
+    m_statusTimer.stop();
+    // Every frame has agreed (and asked about changes): close without asking again.
+    app->GetDocManager()->CloseAllDocuments();
+    QCoreApplication::exit(0);
+    return true;
+}
+
+void CFWMainFrame::OnIdleUpdate() {
+    ui::CMDIFrameWnd::OnIdleUpdate();
+    if (!m_statusBar)
+        return;
+    // Panes without an update rule keep their state.
+    for (int id : m_statusBar->GetIndicatorIds()) {
+        ui::CCmdUI state(id);
+        if (id == MessagePane || !OnCmdMsg(id, ui::CmdPhase::Update, &state))
+            continue;
+        m_statusBar->EnablePane(id, state.enabled());
+        if (state.text())
+            m_statusBar->SetPaneText(id, *state.text());
+    }
+}
+
+void CFWMainFrame::changeEvent(QEvent* event) {
+    ui::CMDIFrameWnd::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || isMinimized())
+        return;
+    ui::CMDIChildWnd* child = MDIGetActive();
+    if (!child || !child->GetActiveView())
+        ActivateTerminal();
+}
+
+bool CFWMainFrame::IsOverwriteKey(QObject* watched, QEvent* event) const {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    return key->key() == Qt::Key_Insert && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && widget &&
+           widget->window() == this && !IsTerminalFocused();
+}
+
+bool CFWMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (!IsOverwriteKey(watched, event))
+        return ui::CMDIFrameWnd::eventFilter(watched, event);
+    // A single press switches every editor view at once, and nothing else sees the key.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->count() % 2 == 1)
+        ToggleOverwriteMode();
+    return true;
+}
+
+void CFWMainFrame::ToggleOverwriteMode() {
+    SetOverwriteMode(!IsOverwriteMode());
+    for (ui::CMDIChildWnd* frame : GetChildFrames())
+        frame->ToggleOverwriteMode();
+    ScheduleIdleUpdate();
+}

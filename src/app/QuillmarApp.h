@@ -1,0 +1,43 @@
+#pragma once
+// The program's application object: the resource file, the beta notice, the
+// document templates, the command line and "open in the running program".
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/FWApplication.h"
+#include "platform/shell/InstanceChannel.h"
+
+class QSocketNotifier;
+
+class CQuillmarApp : public CFWApplication {
+    Q_OBJECT
+public:
+    static constexpr int kRecentFileCount = 10;
+
+    // The files named on the command line (absolute paths) and the listener
+    // through which later starts hand over theirs (none: no such listener).
+    explicit CQuillmarApp(std::vector<std::string> files = {}, shell::InstanceListener* listener = nullptr);
+    ~CQuillmarApp() override;
+
+    bool InitInstance() override;
+    void ExitInstance() override;
+    bool CreateMainFrame() override;
+    // True only when the notice was closed with OK.
+    virtual bool ShowBetaNotice();
+
+private:
+    void LoadResourceFile();
+    void AddDocTemplates();
+    void ListenForOtherStarts();
+    void OnOtherStart();
+    void Serve(const shell::InstanceRequest& request);
+
+    std::vector<std::string> m_files;
+    shell::InstanceListener* m_listener;  // not owned
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    // Requests of other starts wait until the workspace is restored.
+    std::vector<shell::InstanceRequest> m_waiting;
+    bool m_started = false;
+};

@@ -1,0 +1,275 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include "AppTesting.h"
+#include "app/AppIds.h"
+#include "app/MainFrame.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/ui/UiTesting.h"
+#include "platform/ini/AppProfile.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/DockingBar.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WinApp.h"
+
+namespace {
+
+// The main window with a recording switch and a beta notice that counts
+// itself and lets the timer tick while it is open.
+class TestFrame : public CMainFrame {
+public:
+    bool recording = false;
+    int noticesShown = 0;
+    int ticksWhileOpen = 0;
+
+    bool IsRecording() const override { return recording; }
+    using CFWMainFrame::OnIdleUpdate;
+    using CFWMainFrame::StatusTimer;
+
+protected:
+    void ShowBetaNotice() override {
+        ++noticesShown;
+        for (int i = 0; i < ticksWhileOpen; ++i)
+            OnTimer();
+    }
+};
+
+class MainFrame : public ::testing::Test, public uitest::WithApplication {
+protected:
+    MainFrame() {
+        app.SetProfile(&profile);
+        EXPECT_TRUE(frame.Create());
+        app.SetMainWnd(&frame);
+        frame.resize(900, 600);
+        frame.show();
+    }
+
+    ui::CStatusBar& bar() { return *frame.GetStatusBar(); }
+    bool recPaneLit() {
+        QImage image = bar().GetPane(RecordingPane)->grab().toImage();
+        return image.pixelColor(image.width() / 2, 3) == QColor(255, 0, 0);
+    }
+
+    fixtures::TempDir dir;
+    ini::AppProfile profile{dir.path() + "Quillmar.ini"};
+    ui::CWinApp app;
+    TestFrame frame;
+};
+
+TEST_F(MainFrame, TheStatusPanesStandInTheirOrderWithTheirTexts) {
+    EXPECT_EQ(bar().GetIndicatorIds(), std::vector<int>(std::begin(kStatusPanes), std::end(kStatusPanes)));
+    QCoreApplication::processEvents();
+    int left = -1;
+    for (int id : bar().GetIndicatorIds()) {
+        if (id == MessagePane)
+            continue;
+        int x = bar().GetPane(id)->geometry().x();
+        EXPECT_GT(x, left) << id;
+        left = x;
+    }
+    const std::pair<int, const char*> texts[] = {{ConnectionPane, "Disconnected"}, {PartnerPane, "??????????"},
+                                                 {SendPane, "S"},                  {ReceivePane, "R"},
+                                                 {CaretPane, "Ln ??, Col ??"},     {CapsLockPane, "CAP"},
+                                                 {OverwritePane, "OVR"}};
+    for (auto [id, text] : texts)
+        EXPECT_EQ(bar().GetPaneText(id), text) << id;
+    EXPECT_FALSE(bar().HasPane(IdentifiedPartnerPane));
+}
+
+TEST_F(MainFrame, TheCaretPaneShowsLineAndColumnAndQuestionMarksForNegativeNumbers) {
+    struct Case {
+        int32_t line, column;
+        const char* text;
+    } cases[] = {{-1, -1, "Ln ??, Col ??"}, {12, 5, "Ln 12, Col 5"}, {-7, 0, "Ln ??, Col 0"},
+                 {0, -1, "Ln 0, Col ??"},   {123456, 2147483647, "Ln 123456, Col 2147483647"}};
+    for (const Case& c : cases) {
+        frame.SetCaretPositionText(c.line, c.column);
+        EXPECT_EQ(bar().GetPaneText(CaretPane), c.text);
+    }
+}
+
+TEST_F(MainFrame, TheIdentifiedPartnerHasNoPane) {
+    std::vector<QString> before;
+    for (int id : bar().GetIndicatorIds())
+        before.push_back(bar().GetPaneText(id));
+    frame.SetIdentifiedPartnerPaneText("Demo Controller");
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(bar().GetPaneText(bar().GetIndicatorIds()[i]), before[i]);
+}
+
+TEST_F(MainFrame, TheRecPaneFlashesOnlyWhileRecording) {
+    for (int tick = 0; tick < 3; ++tick) {
+        frame.OnTimer();
+        EXPECT_FALSE(bar().IsPaneEnabled(RecordingPane));
+        EXPECT_FALSE(recPaneLit());
+    }
+    frame.recording = true;
+    for (bool lit : {true, false, true, false}) {
+        frame.OnTimer();
+        EXPECT_EQ(bar().IsPaneEnabled(RecordingPane), lit);
+        EXPECT_EQ(recPaneLit(), lit);
+    }
+    frame.recording = false;
+    frame.UpdateRecordingPane();
+    EXPECT_FALSE(bar().IsPaneEnabled(RecordingPane));
+}
+
+TEST_F(MainFrame, WithoutTheStatusTimerARecordingPaneStaysShown) {
+    frame.StatusTimer().stop();
+    frame.recording = true;
+    frame.UpdateRecordingPane();
+    frame.UpdateRecordingPane();
+    EXPECT_TRUE(bar().IsPaneEnabled(RecordingPane));
+}
+
+TEST_F(MainFrame, TheBetaNoticeComesBackEvery600TicksAndNotTwiceWhileOpen) {
+    frame.ticksWhileOpen = 5;
+    for (int tick = 1; tick < 600; ++tick)
+        frame.OnTimer();
+    EXPECT_EQ(frame.noticesShown, 0);
+    frame.OnTimer();
+    EXPECT_EQ(frame.noticesShown, 1);
+    EXPECT_EQ(frame.GetTickCount(), 0);
+    for (int tick = 1; tick < 600; ++tick)
+        frame.OnTimer();
+    EXPECT_EQ(frame.noticesShown, 1);
+    frame.OnTimer();
+    EXPECT_EQ(frame.noticesShown, 2);
+}
+
+TEST_F(MainFrame, TheUpdatePassGreysTheActivityLampsAndShowsOverwriteMode) {
+    frame.EnableSendPane(true);
+    frame.EnableReceivePane(true);
+    frame.OnIdleUpdate();
+    EXPECT_FALSE(bar().IsPaneEnabled(SendPane));
+    EXPECT_FALSE(bar().IsPaneEnabled(ReceivePane));
+    EXPECT_FALSE(bar().IsPaneEnabled(OverwritePane));
+    EXPECT_FALSE(bar().IsPaneEnabled(CapsLockPane));
+    EXPECT_TRUE(bar().IsPaneEnabled(ConnectionPane));
+
+    frame.SetOverwriteMode(true);
+    frame.EnableReceivePane(true);
+    EXPECT_TRUE(bar().IsPaneEnabled(ReceivePane));
+    frame.OnIdleUpdate();
+    EXPECT_TRUE(bar().IsPaneEnabled(OverwritePane));
+    EXPECT_FALSE(bar().IsPaneEnabled(ReceivePane));
+}
+
+TEST_F(MainFrame, TheBarsDockWhereTheyBelongAndTheirStateComesBack) {
+    ui::CDockingBar* terminal = frame.GetTerminalBar();
+    EXPECT_EQ(terminal->windowTitle(), "Terminal Emulator");
+    EXPECT_EQ(frame.dockWidgetArea(terminal), Qt::BottomDockWidgetArea);
+    EXPECT_EQ(frame.GetToolBar()->windowTitle(), "Toolbar");
+
+    ASSERT_TRUE(frame.RunCommand(ui::cmd::ViewToolbar));
+    EXPECT_TRUE(frame.GetToolBar()->isHidden());
+    EXPECT_EQ(frame.UpdateCommand(ui::cmd::ViewToolbar).check(), 0);
+    frame.SaveBarState(CFWApplication::kBarStateName);
+
+    TestFrame next;
+    ASSERT_TRUE(next.Create());
+    EXPECT_FALSE(next.GetToolBar()->isHidden());
+    next.LoadBarState(CFWApplication::kBarStateName);
+    EXPECT_TRUE(next.GetToolBar()->isHidden());
+    EXPECT_EQ(next.dockWidgetArea(next.GetTerminalBar()), Qt::BottomDockWidgetArea);
+}
+
+TEST_F(MainFrame, TheTerminalBarKeepsOneSizePerDockingState) {
+    using State = ui::CDockingBar::DockState;
+    ui::CDockingBar* terminal = frame.GetTerminalBar();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(terminal->GetDockState(), State::Horizontal);
+    EXPECT_EQ(terminal->height(), CFWMainFrame::kTerminalBarHeight);
+
+    terminal->SetStateSize(State::Horizontal, QSize(terminal->width(), 200));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(terminal->height(), 200);
+
+    terminal->setFloating(true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(terminal->GetDockState(), State::Floating);
+    terminal->SetStateSize(State::Floating, QSize(420, 260));
+    EXPECT_EQ(terminal->size(), QSize(420, 260));
+
+    terminal->setFloating(false);
+    frame.addDockWidget(Qt::LeftDockWidgetArea, terminal);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(terminal->GetDockState(), State::Vertical);
+    terminal->SetStateSize(State::Vertical, QSize(150, terminal->height()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(terminal->width(), 150);
+
+    frame.addDockWidget(Qt::BottomDockWidgetArea, terminal);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(terminal->height(), 200);
+    EXPECT_EQ(terminal->GetStateSize(State::Floating), QSize(420, 260));
+    EXPECT_EQ(terminal->GetStateSize(State::Vertical).width(), 150);
+}
+
+// With the program's templates: documents, their views and the close sequence.
+class MainWindow : public ::testing::Test {
+protected:
+    MainWindow() { EXPECT_TRUE(program.start()); }
+
+    ui::CDocument* open(const std::string& name, const std::string& text) {
+        return program.app().OpenDocumentFile(program.dir().write(name, text));
+    }
+    static QPlainTextEdit* editorOf(ui::CDocument* doc) {
+        return dynamic_cast<QPlainTextEdit*>(doc->GetViews().front()->widget());
+    }
+    static void pressInsert(QWidget* target) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Insert, Qt::NoModifier);
+            QApplication::sendEvent(target, &key);
+        }
+    }
+    CMainFrame& frame() { return program.app().frame(); }
+
+    apptest::Program program;
+};
+
+TEST_F(MainWindow, InsertSwitchesEveryEditorAtOnceButNotFromTheTerminal) {
+    QPlainTextEdit* first = editorOf(open("a.tml", "A\r\n"));
+    QPlainTextEdit* second = editorOf(open("b.log", "B\r\n"));
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(first->overwriteMode());
+
+    pressInsert(first);
+    EXPECT_TRUE(frame().IsOverwriteMode());
+    EXPECT_TRUE(first->overwriteMode());
+    EXPECT_TRUE(second->overwriteMode());
+
+    frame().activateWindow();
+    ASSERT_TRUE(apptest::waitFor([this] { return frame().isActiveWindow(); }));
+    ASSERT_TRUE(frame().RunCommand(app::cmd::TerminalEmulator));
+    ASSERT_TRUE(frame().IsTerminalFocused());
+    EXPECT_EQ(frame().UpdateCommand(app::cmd::TerminalEmulator).check(), 1);
+    pressInsert(QApplication::focusWidget());
+    EXPECT_TRUE(frame().IsOverwriteMode());
+    EXPECT_TRUE(first->overwriteMode());
+}
+
+TEST_F(MainWindow, ClosingAsksEveryDocumentOnceAndTheWorkspaceNeverSaves) {
+    ui::CDocument* doc = open("a.tml", "A\r\n");
+    editorOf(doc)->insertPlainText("changed ");
+    ASSERT_TRUE(doc->IsModified());
+
+    program.boxes().script(ui::Answer::Cancel);
+    EXPECT_FALSE(program.closeMainWindow());
+    EXPECT_TRUE(frame().isVisible());
+    EXPECT_FALSE(program.dir().exists("windows/Registry.ini"));
+
+    program.boxes().script(ui::Answer::No);
+    EXPECT_TRUE(program.closeMainWindow());
+    EXPECT_EQ(program.boxTexts().size(), 2);
+    EXPECT_EQ(program.dir().read("a.tml"), "A\r\n");
+    EXPECT_FALSE(frame().IsStatusTimerActive());
+    EXPECT_NE(program.dir().read("windows/Registry.ini").find("Window 1=bin:"), std::string::npos);
+}
+
+}  // namespace
