@@ -22,20 +22,11 @@
 #include "comm/TransactionServer.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/station/StationProcess.h"
+#include "fixtures/ui/UiTesting.h"
 
 namespace {
 
 const std::string kStatement = "SHOW FREE";
-
-void ensureApplication() {
-    if (QCoreApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qm_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // Ends the event loop when its statement is done.
 class StatementClient : public CTransactionClient {
@@ -77,7 +68,7 @@ private:
 };
 
 void TransactionServerStatements(benchmark::State& state) {
-    ensureApplication();
+    uitest::ensureApplication();
     fixtures::StationProcess station;
     if (!station.started()) {
         state.SkipWithError(station.error().c_str());

@@ -14,20 +14,11 @@
 #include "platform/ui/WinApp.h"
 #include "textdoc/BasicTextDocument.h"
 #include "textdoc/BasicTextViewer.h"
+#include "fixtures/ui/UiTesting.h"
 
 namespace {
 
 constexpr int kLines = 100000;
-
-void ensureGui() {
-    if (QCoreApplication::instance())
-        return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "qm_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 const std::string& largeFile(fixtures::TempDir& dir) {
     static std::string path = [&dir] {
@@ -45,7 +36,7 @@ fixtures::TempDir& benchDir() {
 }
 
 void BM_TextDocumentOpen(benchmark::State& state) {
-    ensureGui();
+    uitest::ensureApplication();
     const std::string& path = largeFile(benchDir());
     for (auto _ : state) {
         CBasicTextDocument doc;
@@ -55,7 +46,7 @@ void BM_TextDocumentOpen(benchmark::State& state) {
 BENCHMARK(BM_TextDocumentOpen)->Unit(benchmark::kMillisecond);
 
 void BM_TextDocumentOpenInWindow(benchmark::State& state) {
-    ensureGui();
+    uitest::ensureApplication();
     const std::string& path = largeFile(benchDir());
     ini::AppProfile profile(benchDir().file("Quillmar.ini"));
     ui::CWinApp app;
@@ -79,7 +70,7 @@ void BM_TextDocumentOpenInWindow(benchmark::State& state) {
 BENCHMARK(BM_TextDocumentOpenInWindow)->Unit(benchmark::kMillisecond);
 
 void BM_TextDocumentWalkLines(benchmark::State& state) {
-    ensureGui();
+    uitest::ensureApplication();
     CBasicTextDocument doc;
     doc.OnOpenDocument(largeFile(benchDir()));
     for (auto _ : state) {

@@ -32,6 +32,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/View.h"
 #include "port/KZSerialPortMap.h"
+#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CFWApplication, ui::CWinApp, false, 0)
 
@@ -146,7 +147,7 @@ void CFWApplication::LoadSerialPortMap() {
     // Where com<n> is on this machine: key COM<n> of section "SerialPorts".
     constexpr const char* kSection = "SerialPorts";
     for (const std::string& key : m_profileFile.file().keyNames(kSection)) {
-        if (key.size() < 4 || !ini::equalsNoCase(key.substr(0, 3), "COM") ||
+        if (key.size() < 4 || !codepage::equalsNoCase(key.substr(0, 3), "COM") ||
             key.find_first_not_of("0123456789", 3) != std::string::npos)
             continue;
         KZSerialPortMap::instance().setPath(StringToLong(key.substr(3)), GetProfile().GetProfileString(kSection, key, ""));

@@ -15,6 +15,7 @@
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
+#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CWorkspaceManager, ui::CCmdTarget, false, 0)
 
@@ -212,7 +213,7 @@ bool CWorkspaceManager::OpenDocumentWindow(const std::string& path, const std::s
         return false;
     ui::CDocTemplate* found = nullptr;
     for (ui::CDocTemplate* docTemplate : app->GetDocManager()->GetTemplates())
-        if (ini::equalsNoCase(docTemplate->GetDocString(ui::CDocTemplate::filterName), filterName)) {
+        if (codepage::equalsNoCase(docTemplate->GetDocString(ui::CDocTemplate::filterName), filterName)) {
             found = docTemplate;
             break;
         }

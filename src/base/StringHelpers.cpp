@@ -17,14 +17,6 @@ std::string& appendNumber(std::string& text, int32_t value, int width, char fill
     return text;
 }
 
-std::string toLowerCopy(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 int64_t leadingNumber(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))

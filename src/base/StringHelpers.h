@@ -10,9 +10,6 @@
 // appendNumber(s, 7, 2, ' ') appends " 7"; the port's thread names use it.
 std::string& appendNumber(std::string& text, int32_t value, int width, char fill, bool hexadecimal = false);
 
-// ASCII lower-case copy; bytes above 127 stay as they are.
-std::string toLowerCopy(std::string_view text);
-
 // The number at the start of the text, read the way atol reads it: leading
 // white space skipped, an optional sign, digits up to the first non-digit; no
 // digits give 0. Saturates at the 64-bit limits.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "comm/SinglePortManager.h"
+#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CNamedPipeSettings, CSerialPortSettings, true, 0)
 
@@ -12,25 +13,19 @@ namespace {
 constexpr const char* kPipeMarker = "\\PIPE\\";
 constexpr size_t kComputerNameLength = 15;
 
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 }  // namespace
 
 std::string LocalComputerName() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
         return {};
-    std::string text(name);
-    text = upper(text.substr(0, text.find('.')));
-    return text.substr(0, kComputerNameLength);
+    const std::string_view host(name);
+    return codepage::toUpperAscii(host.substr(0, std::min(host.find('.'), kComputerNameLength)));
 }
 
-std::string CNamedPipeSettings::CleanName(const std::string& text) { return StripBlanksAndBackslashes(upper(text)); }
+std::string CNamedPipeSettings::CleanName(const std::string& text) {
+    return StripBlanksAndBackslashes(codepage::toUpperAscii(text));
+}
 
 bool CNamedPipeSettings::SetPipeType(int32_t type) { return Store(m_pipeType, type); }
 
@@ -47,10 +42,12 @@ bool CNamedPipeSettings::SetPipeName(const std::string& name) {
 }
 
 std::string CNamedPipeSettings::BuildPipeName(const std::string& server, const std::string& pipe) {
-    std::string host = CleanName(server);
-    if (host.empty())
-        host = ".";
-    return "\\\\" + host + kPipeMarker + CleanName(pipe);
+    const std::string host = CleanName(server);
+    std::string name = "\\\\";
+    name += host.empty() ? std::string(".") : host;
+    name += kPipeMarker;
+    name += CleanName(pipe);
+    return name;
 }
 
 bool CNamedPipeSettings::IsValidPipeName(const std::string& server, const std::string& pipe) {
@@ -98,7 +95,7 @@ bool CNamedPipeSettings::Retrieve() {
     if (!configuration)
         return false;
     const std::string name = configuration->getName().substr(2);
-    const size_t marker = upper(name).find(kPipeMarker);
+    const size_t marker = codepage::toUpperAscii(name).find(kPipeMarker);
     if (name.empty() || marker == std::string::npos)
         return false;
     SetServerName(name.substr(0, marker));

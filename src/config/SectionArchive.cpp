@@ -4,17 +4,11 @@
 #include <iterator>
 
 #include "config/Settings.h"
+#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CSectionArchive, CConfigStorage, true, 0)
 
 namespace {
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 // The file's lines as a text-mode read with a 299-byte buffer sees them: CR LF
 // becomes LF, and a longer line comes in pieces of 298 bytes.
@@ -91,9 +85,9 @@ int CSectionArchive::CreateSectionsFromFile() {
 CConfigSection* CSectionArchive::FindEntry(const std::string& name) const {
     if (name.empty())
         return nullptr;
-    const std::string wanted = upper(name);
+    const std::string wanted = codepage::toUpperAscii(name);
     for (CConfigSection* s : m_sections)
-        if (s->GetSettings() && upper(s->GetSettings()->GetDescription()) == wanted)
+        if (s->GetSettings() && codepage::toUpperAscii(s->GetSettings()->GetDescription()) == wanted)
             return s;
     return nullptr;
 }

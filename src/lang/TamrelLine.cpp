@@ -3,6 +3,7 @@
 #include "lang/TamrelBlock.h"
 #include "lang/TamrelParser.h"
 #include "lang/TamrelText.h"
+#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CTamrelLine, rtti::Object, true, 0)
 
@@ -50,7 +51,7 @@ void CTamrelLine::StripPrompt() {
         return;
     // The prefix is measured on the upper-cased text and cut from the text as
     // it came, so the rest keeps its case.
-    const std::string upper = lang::toUpperAscii(m_text);
+    const std::string upper = codepage::toUpperAscii(m_text);
     std::string_view rest = upper;
     m_syntax->SkipTokens(rest);
     m_text.erase(0, m_text.size() - rest.size());

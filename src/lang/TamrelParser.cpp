@@ -11,6 +11,7 @@
 #include "lang/TamrelText.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/Log.h"
+#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CTamrelParser, rtti::Object, true, 0)
 
@@ -21,7 +22,7 @@ constexpr const char* kDefinitionName = "tamrel.def";
 // The index of a key "<prefix><i>" spelt as the profile functions would look
 // it up (decimal, no sign, no leading zero), or none.
 std::optional<int> keyIndex(std::string_view key, std::string_view prefix) {
-    if (key.size() <= prefix.size() || !ini::equalsNoCase(key.substr(0, prefix.size()), prefix))
+    if (key.size() <= prefix.size() || !codepage::equalsNoCase(key.substr(0, prefix.size()), prefix))
         return std::nullopt;
     const std::string_view digits = key.substr(prefix.size());
     if (digits.size() > 10 || (digits.size() > 1 && digits.front() == '0'))
@@ -79,7 +80,7 @@ std::string withCaseFallback(const std::string& path) {
     for (fs::directory_iterator it(directory.empty() ? "." : directory, error), end; !error && it != end;
          it.increment(error)) {
         const std::string entry = it->path().filename().string();
-        if (ini::equalsNoCase(entry, name) && it->is_regular_file(error)) {
+        if (codepage::equalsNoCase(entry, name) && it->is_regular_file(error)) {
             match = directory + entry;
             ++matches;
         }

@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-namespace lang {
+#include "platform/codepage/AsciiCase.h"
 
-std::string toUpperAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        c = toUpperAscii(c);
-    return upper;
-}
+namespace lang {
 
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && isBlank(text.front()))
@@ -26,7 +21,7 @@ MatchText::MatchText(std::string_view line) {
         m_long.resize(trimmed.size());
         out = m_long.data();
     }
-    std::transform(trimmed.begin(), trimmed.end(), out, [](char c) { return toUpperAscii(c); });
+    std::transform(trimmed.begin(), trimmed.end(), out, [](char c) { return codepage::upperAscii(c); });
     m_view = std::string_view(out, trimmed.size());
 }
 

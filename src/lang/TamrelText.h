@@ -14,10 +14,6 @@ inline bool isBlank(char c) {
     return byte >= 0x01 && byte <= 0x20;
 }
 
-inline char toUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string toUpperAscii(std::string_view text);
-
 // The text without leading and trailing blanks.
 std::string_view trimBlanks(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "lang/TamrelToken.h"
 
 #include "lang/TamrelText.h"
+#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CTamrelToken, rtti::Object, true, 0)
 QM_IMPLEMENT_CLASS(CKeywordToken, CTamrelToken, false, 0)
@@ -60,7 +61,7 @@ CKeywordToken::CKeywordToken(std::string_view& pattern) {
     const size_t close = pattern.find('}');
     if (pattern.empty() || pattern.front() != '{' || close == std::string_view::npos)
         return;
-    m_keyword = lang::toUpperAscii(pattern.substr(1, close - 1));
+    m_keyword = codepage::toUpperAscii(pattern.substr(1, close - 1));
     pattern.remove_prefix(close + 1);
 }
 

@@ -1,6 +1,7 @@
 #include "port/KZPortCfg.h"
 
 #include "base/StringHelpers.h"
+#include "platform/codepage/AsciiCase.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ KZPortCfg::KZPortCfg() {
 }
 
 void KZPortCfg::setName(std::string_view name) {
-    m_name = toLowerCopy(name);
+    m_name = codepage::toLowerAscii(name);
     parseName();
     updateValid();
 }

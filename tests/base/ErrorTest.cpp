@@ -122,11 +122,6 @@ INSTANTIATE_TEST_SUITE_P(Examples, AppendNumber,
                                          AppendCase{-5, 4, ' ', false, "  -5"}, AppendCase{255, 0, ' ', true, "ff"},
                                          AppendCase{12, 4, '0', false, "0012"}));
 
-TEST(StringHelpers, LowerCopyTouchesAsciiLettersOnly) {
-    EXPECT_EQ(toLowerCopy("COM3 PC\\\\.\\PIPE\\A-1"), "com3 pc\\\\.\\pipe\\a-1");
-    EXPECT_EQ(toLowerCopy("\xC4\xD6"), "\xC4\xD6");
-}
-
 TEST(StringHelpers, LeadingNumberReadsLikeAtol) {
     EXPECT_EQ(leadingNumber("3x"), 3);
     EXPECT_EQ(leadingNumber("  42"), 42);

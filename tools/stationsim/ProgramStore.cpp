@@ -1,6 +1,7 @@
 #include "ProgramStore.h"
 
 #include "platform/ini/IniFile.h"
+#include "platform/codepage/AsciiCase.h"
 
 namespace stationsim {
 
@@ -29,7 +30,7 @@ std::string firstWords(std::string_view text, int count) {
 
 bool isOneOf(std::string_view word, const std::vector<std::string>& words) {
     for (const std::string& w : words)
-        if (ini::equalsNoCase(word, w))
+        if (codepage::equalsNoCase(word, w))
             return true;
     return false;
 }
@@ -43,14 +44,14 @@ void ProgramStore::beginDownload() { m_openBlock.reset(); }
 void ProgramStore::store(std::string line) {
     const std::string name = firstWords(line, 2);
     if (m_openBlock && m_openBlock->kind == Kind::UntilEnd) {
-        const bool ends = ini::equalsNoCase(ini::trimBlanksAndTabs(line), m_statements.blockEnd);
+        const bool ends = codepage::equalsNoCase(ini::trimBlanksAndTabs(line), m_statements.blockEnd);
         m_openBlock->lines.push_back(std::move(line));
         if (ends)
             commitOpenBlock();
         return;
     }
     if (m_openBlock) {
-        if (ini::equalsNoCase(name, m_openBlock->name)) {
+        if (codepage::equalsNoCase(name, m_openBlock->name)) {
             m_openBlock->lines.push_back(std::move(line));
             return;
         }
@@ -116,7 +117,7 @@ void ProgramStore::commitOpenBlock() {
 
 std::optional<size_t> ProgramStore::findBlock(std::string_view name) const {
     for (size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i].kind != Kind::Loose && ini::equalsNoCase(m_entries[i].name, name))
+        if (m_entries[i].kind != Kind::Loose && codepage::equalsNoCase(m_entries[i].name, name))
             return i;
     return std::nullopt;
 }

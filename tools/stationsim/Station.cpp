@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ini/IniFile.h"
+#include "platform/codepage/AsciiCase.h"
 
 namespace stationsim {
 
@@ -19,7 +20,7 @@ const char* controlIntroducer(bool eightBit) { return eightBit ? "\x9B" : "\x1B[
 
 // Statement text starting with the word, then a blank: the rest, trimmed.
 std::optional<std::string_view> afterWord(std::string_view statement, std::string_view word) {
-    if (word.empty() || statement.size() <= word.size() || !ini::equalsNoCase(statement.substr(0, word.size()), word))
+    if (word.empty() || statement.size() <= word.size() || !codepage::equalsNoCase(statement.substr(0, word.size()), word))
         return std::nullopt;
     const char next = statement[word.size()];
     if (next != ' ' && next != '\t')
@@ -166,7 +167,7 @@ Station::Reply Station::answer(std::string_view raw) {
     m_emptyLines = statement.empty() ? m_emptyLines + 1 : 0;
 
     for (const Rule& rule : m_config.rules) {
-        if (ini::equalsNoCase(statement, ini::trimBlanksAndTabs(rule.statement))) {
+        if (codepage::equalsNoCase(statement, ini::trimBlanksAndTabs(rule.statement))) {
             if (rule.silent)
                 m_log.note("silent by rule");
             Reply reply(rule.reply);
@@ -180,7 +181,7 @@ Station::Reply Station::answer(std::string_view raw) {
 
     const Statements& s = m_config.statements;
     if (m_programming) {
-        if (ini::equalsNoCase(statement, s.postDownload)) {
+        if (codepage::equalsNoCase(statement, s.postDownload)) {
             m_programming = false;
             m_store.endDownload();
         } else if (!statement.empty()) {
@@ -198,7 +199,7 @@ Station::Reply Station::answer(std::string_view raw) {
 
 Station::Reply Station::builtIn(std::string_view statement) {
     const Statements& s = m_config.statements;
-    auto is = [&](const std::string& name) { return ini::equalsNoCase(statement, name); };
+    auto is = [&](const std::string& name) { return codepage::equalsNoCase(statement, name); };
 
     if (is(s.freeMemory)) {
         const int64_t used = static_cast<int64_t>(m_store.bytesUsed());

@@ -5,6 +5,7 @@
 
 #include "platform/ini/Caret.h"
 #include "platform/ini/IniFile.h"
+#include "platform/codepage/AsciiCase.h"
 
 namespace stationsim {
 
@@ -36,7 +37,7 @@ bool setChoice(std::string_view key, std::string_view value, std::initializer_li
                E& field, std::string& error) {
     std::string names;
     for (const auto& [name, choice] : choices) {
-        if (ini::equalsNoCase(value, name)) {
+        if (codepage::equalsNoCase(value, name)) {
             field = choice;
             return true;
         }
@@ -117,7 +118,7 @@ bool readRule(const ini::File& file, const std::string& section, Rule& rule, std
 
 void StationConfig::setValue(std::string name, std::string reply) {
     for (auto& [existing, text] : values) {
-        if (ini::equalsNoCase(existing, name)) {
+        if (codepage::equalsNoCase(existing, name)) {
             text = std::move(reply);
             return;
         }
@@ -126,7 +127,7 @@ void StationConfig::setValue(std::string name, std::string reply) {
 }
 
 bool applySetting(StationConfig& c, std::string_view key, std::string_view value, std::string& error) {
-    auto is = [&](const char* name) { return ini::equalsNoCase(key, name); };
+    auto is = [&](const char* name) { return codepage::equalsNoCase(key, name); };
     if (is("Category")) {
         if (value != "3" && value != "4" && value != "5") {
             error = "Category: expected 3, 4 or 5, got \"" + std::string(value) + "\"";

@@ -13,12 +13,15 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "platform/codepage/AsciiCase.h"
 #include "platform/os/Directories.h"
 #include "platform/os/Log.h"
 
 namespace ini {
 
 namespace {
+
+using codepage::equalsNoCase;
 
 // ---- The parsed file -------------------------------------------------------
 
@@ -39,8 +42,6 @@ struct Doc {
 };
 
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-char foldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 Line makeLine(std::string text, bool crlf) {
     Line line;
@@ -441,15 +442,6 @@ std::string_view trimBlanksAndTabs(std::string_view text) {
     while (!text.empty() && isBlankOrTab(text.back()))
         text.remove_suffix(1);
     return text;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i]))
-            return false;
-    return true;
 }
 
 File::File(std::string path) : m_path(std::move(path)) {}

@@ -75,7 +75,5 @@ private:
 
 // Trims blanks and tabs at both ends.
 std::string_view trimBlanksAndTabs(std::string_view text);
-// ASCII case-insensitive comparison.
-bool equalsNoCase(std::string_view a, std::string_view b);
 
 }  // namespace ini

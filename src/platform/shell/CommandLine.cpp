@@ -1,18 +1,10 @@
 #include "platform/shell/CommandLine.h"
+#include "platform/codepage/AsciiCase.h"
 
 namespace shell {
 
-namespace {
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-}  // namespace
-
 bool isOleSwitch(const std::string& argument) {
-    const std::string a = lower(argument);
+    const std::string a = codepage::toLowerAscii(argument);
     return a == "/embedding" || a == "-embedding" || a == "/automation" || a == "-automation";
 }
 

@@ -12,18 +12,13 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WinApp.h"
+#include "platform/codepage/AsciiCase.h"
 
 namespace ui {
 
 QM_IMPLEMENT_CLASS(CDocTemplate, CCmdTarget, false, 0)
 
 namespace {
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // The same file is the same device and inode, however the paths are spelled.
 bool sameFile(const std::string& a, const std::string& b) {
@@ -39,7 +34,7 @@ bool hasExtension(const std::string& path, const std::string& extension) {
     auto slash = path.find_last_of('/');
     if (extension.empty() || dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return false;
-    return equalsNoCase(std::string_view(path).substr(dot), extension);
+    return codepage::equalsNoCase(std::string_view(path).substr(dot), extension);
 }
 
 CDocTemplate::CDocTemplate(int resourceId, const rtti::Class* documentClass, const rtti::Class* frameClass,

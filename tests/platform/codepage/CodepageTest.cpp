@@ -1,4 +1,5 @@
 #include "platform/codepage/Codepage.h"
+#include "platform/codepage/AsciiCase.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,14 @@ TEST(Codepage, OemConversionsKeepLengthAndAscii) {
     }
     EXPECT_EQ(codepage::oemToAnsi(0xC4), '-') << "a box-drawing line has no counterpart";
     EXPECT_EQ(codepage::oemToAnsi(0xB3), '|');
+}
+
+TEST(AsciiCase, TouchesAsciiLettersOnly) {
+    EXPECT_EQ(codepage::toLowerAscii("COM3 PC\\\\.\\PIPE\\A-1"), "com3 pc\\\\.\\pipe\\a-1");
+    EXPECT_EQ(codepage::toUpperAscii("list p7 \xE4"), "LIST P7 \xE4");
+    EXPECT_TRUE(codepage::equalsNoCase("Tamrel.DEF", "tamrel.def"));
+    EXPECT_FALSE(codepage::equalsNoCase("\xE4", "\xC4")) << "cp1252 letters keep their case";
+    EXPECT_FALSE(codepage::equalsNoCase("ab", "abc"));
 }
 
 TEST(Codepage, LocaleTextBecomesCp1252) {
