@@ -5,7 +5,24 @@
 #include "base/QuandleError.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <span>
+#include <utility>
+#include <vector>
+
+// The entries of one module, in the order given. Every catalogue of the base
+// and port library is one, built on first use and never destroyed.
+class ErrorCatalogue {
+public:
+    ErrorCatalogue(const char* module, std::initializer_list<std::pair<int32_t, const char*>> rows);
+
+    // The entry of the code; the first entry when none has it.
+    const QuandleError& byCode(int32_t code) const;
+    std::span<const QuandleError> entries() const { return m_entries; }
+
+private:
+    std::vector<QuandleError> m_entries;
+};
 
 // Module "OSThread": results of the thread manager.
 enum class OSThreadErr : int32_t {

@@ -75,7 +75,6 @@ struct OSThreadManager::Entry {
     std::atomic<int> threadId{0};
     const int group;
     // Guarded by the manager's lock.
-    QuandleError lastError;
     OSThreadObject* object = nullptr;
     std::string name;
     std::thread thread;
@@ -177,13 +176,11 @@ QuandleError OSThreadManager::start(int group, const std::string& name, OSThread
     Entry& e = *entry(slot);
 
     const S before = e.state;
-    QuandleError savedError = e.lastError;
     OSThreadObject* savedObject = e.object;
     std::string savedName = e.name;
     std::string savedActivity = e.currentActivity();
     int savedSlot = object.m_slot;
 
-    e.lastError = QuandleError();
     e.object = &object;
     e.name = name;
     e.setActivity("");
@@ -198,7 +195,6 @@ QuandleError OSThreadManager::start(int group, const std::string& name, OSThread
         e.thread = std::thread([this, slot] { threadMain(slot); });
     } catch (const std::system_error& error) {
         e.state = before;
-        e.lastError = savedError;
         e.object = savedObject;
         e.name = savedName;
         e.setActivity(savedActivity);

@@ -1,15 +1,14 @@
 #include "port/CWinSocket.h"
 
+#include "base/Catalogues.h"
 #include "base/StringHelpers.h"
 #include "base/ThreadManager.h"
 #include "platform/io/SocketErrors.h"
 
 #include <arpa/inet.h>
-#include <array>
 #include <cerrno>
 #include <netdb.h>
 #include <sys/socket.h>
-#include <vector>
 
 namespace {
 
@@ -36,37 +35,32 @@ QuandleError resolutionError(int status) {
 }  // namespace
 
 const QuandleError& winSocketError(WinSocketErr code) {
-    static const auto* catalogue = new std::array<QuandleError, 11>{
-        QuandleError("CWinSocket", 0, "no error"),
-        QuandleError("CWinSocket", 1, "CWinSocket :: Library not yet initialised"),
-        QuandleError("CWinSocket", 2, "CWinSocket (read)::Pointer to buffer is NULL"),
-        QuandleError("CWinSocket", 3, "CWinSocket (read)::Socket is not open"),
-        QuandleError("CWinSocket", 4, "CWinSocket (write)::Pointer to buffer is NULL"),
-        QuandleError("CWinSocket", 5, "CWinSocket (write)::Socket is not open"),
-        QuandleError("CWinSocket", 6, "CWinSocket (open)::HostName doesn't exist"),
-        QuandleError("CWinSocket", 7, "CWinSocket (gethostbyname,byaddr)::can't find"),
-        QuandleError("CWinSocket", 8, "CWinSocket (parseDeviceName)::input must be of form <addr>[<portNo>]"),
-        QuandleError("CWinSocket", 9, "CWinSocket (get) :: no get function available"),
-        QuandleError("CWinSocket", 10, "CWinSocket (set) :: no set function available"),
-    };
-    return (*catalogue)[static_cast<size_t>(code)];
+    static const auto* catalogue = new ErrorCatalogue(
+        "CWinSocket", {{0, "no error"},
+                       {1, "CWinSocket :: Library not yet initialised"},
+                       {2, "CWinSocket (read)::Pointer to buffer is NULL"},
+                       {3, "CWinSocket (read)::Socket is not open"},
+                       {4, "CWinSocket (write)::Pointer to buffer is NULL"},
+                       {5, "CWinSocket (write)::Socket is not open"},
+                       {6, "CWinSocket (open)::HostName doesn't exist"},
+                       {7, "CWinSocket (gethostbyname,byaddr)::can't find"},
+                       {8, "CWinSocket (parseDeviceName)::input must be of form <addr>[<portNo>]"},
+                       {9, "CWinSocket (get) :: no get function available"},
+                       {10, "CWinSocket (set) :: no set function available"}});
+    return catalogue->byCode(static_cast<int32_t>(code));
 }
 
 const QuandleError& tcpIpError(TcpIpErr code) {
-    static const auto* catalogue = new std::vector<QuandleError>{
-        QuandleError("TCP/IP Library", 102, "CWinSocket (read):: Read Error. Char read > buffer"),
-        QuandleError("TCP/IP Library", 103, "CWinSocket (write)::Write Error. Not all Data written"),
-        QuandleError("TCP/IP Library", 104, "CWinSocket (gethostname)::couldn't get local hostname"),
-        QuandleError("TCP/IP Library", 105, "Host not Found"),
-        QuandleError("TCP/IP Library", 106, "Try later again"),
-        QuandleError("TCP/IP Library", 107, "unrecoverable error"),
-        QuandleError("TCP/IP Library", 109, "addr is valid, but no internet addr at name server"),
-        QuandleError("TCP/IP Library", 999, "stop connect"),
-    };
-    for (const QuandleError& entry : *catalogue)
-        if (entry.code() == static_cast<int32_t>(code))
-            return entry;
-    return catalogue->front();
+    static const auto* catalogue = new ErrorCatalogue(
+        "TCP/IP Library", {{102, "CWinSocket (read):: Read Error. Char read > buffer"},
+                           {103, "CWinSocket (write)::Write Error. Not all Data written"},
+                           {104, "CWinSocket (gethostname)::couldn't get local hostname"},
+                           {105, "Host not Found"},
+                           {106, "Try later again"},
+                           {107, "unrecoverable error"},
+                           {109, "addr is valid, but no internet addr at name server"},
+                           {999, "stop connect"}});
+    return catalogue->byCode(static_cast<int32_t>(code));
 }
 
 CWinSocket::CWinSocket(const std::string& deviceName, const Resolver& resolve) : KZFdWrapper(deviceName) {

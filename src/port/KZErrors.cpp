@@ -1,20 +1,19 @@
 #include "port/KZErrors.h"
 
-#include <array>
+#include "base/Catalogues.h"
 
+// In the order of KZErr: its two code-9 entries rule out a lookup by code.
 const QuandleError& kzError(KZErr which) {
-    static const auto* catalogue = new std::array<QuandleError, 11>{
-        QuandleError("kz", 0, ""),
-        QuandleError("kz", 1, "timeout"),
-        QuandleError("kz", 2, "req pending"),
-        QuandleError("kz", 3, "buff is zero"),
-        QuandleError("kz", 4, "len is zero"),
-        QuandleError("kz", 5, "zero bytes copied"),
-        QuandleError("kz", 6, "overcopied"),
-        QuandleError("kz", 7, "not working"),
-        QuandleError("kz", 8, "internal error"),
-        QuandleError("kz", 9, "port closed error"),
-        QuandleError("kz", 9, "port is not open"),
-    };
-    return (*catalogue)[static_cast<size_t>(which)];
+    static const auto* catalogue = new ErrorCatalogue("kz", {{0, ""},
+                                                             {1, "timeout"},
+                                                             {2, "req pending"},
+                                                             {3, "buff is zero"},
+                                                             {4, "len is zero"},
+                                                             {5, "zero bytes copied"},
+                                                             {6, "overcopied"},
+                                                             {7, "not working"},
+                                                             {8, "internal error"},
+                                                             {9, "port closed error"},
+                                                             {9, "port is not open"}});
+    return catalogue->entries()[static_cast<size_t>(which)];
 }

@@ -425,6 +425,11 @@ void KZPort::reportEvent() {
     {
         SemLock lock("KZPort,reportEvent", m_portSem);
         setActivity("reportEvents after critSec");
+        // A service found the connection broken after this step's decision. The
+        // step that closes it follows and reports the failure together with the
+        // falling bits; reporting now would split that one event in two.
+        if (m_state.connState == Conn::Broken)
+            return;
         const KZDeviceType type = m_active.getType();
         uint32_t bits = KZPortLogic::report(m_state, type);
         if (bits & B::RxTimeout)

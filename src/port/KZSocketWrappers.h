@@ -12,7 +12,7 @@ public:
 
     explicit KZSocketClientWrapper(const std::string& deviceName, const Resolver& resolve = defaultResolver());
 
-    // The system's resolver (getaddrinfo_a).
+    // The system's resolver (io::resolveIPv4).
     static Resolver defaultResolver();
 
     QuandleError open() override;

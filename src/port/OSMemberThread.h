@@ -14,7 +14,7 @@ class OSMemberThread : public OSThreadObject {
 public:
     using Function = std::function<void()>;
 
-    // Waits for a work still running (stop with 100, 100, 100 ms and no hooks).
+    // Waits for work still running (stop with 100, 100, 100 ms and no hooks).
     ~OSMemberThread() override;
 
     // Starts the function in the group, reusing this object's last slot.

@@ -1,9 +1,9 @@
 // The port on real devices: each standard wrapper against an echo peer on
 // this machine, driven only through KZPort's requests and reports.
 
+#include "PortFixture.h"
+
 #include "fixtures/TempDir.h"
-#include "fixtures/fakewrapper/FakeClock.h"
-#include "fixtures/fakewrapper/RecordingCollector.h"
 #include "fixtures/peers/Peers.h"
 #include "platform/io/PipePath.h"
 #include "port/KZPort.h"
@@ -21,17 +21,9 @@
 namespace {
 
 using namespace std::chrono_literals;
+using porttest::deviceCfg;
 using Report = fixtures::RecordingCollector::Report;
 namespace B = KZStatusBit;
-
-// The port manager's time-outs.
-KZPortCfg deviceCfg(const std::string& name) {
-    KZPortCfg cfg;
-    cfg.setName(name);
-    cfg.rxTimeout = 200;
-    cfg.txTimeout = 5000;
-    return cfg;
-}
 
 // A port on the standard wrappers and its reports.
 class DevicePort {
@@ -135,9 +127,11 @@ TEST(PortOnTcp, ARefusedConnectionIsReportedWithItsText) {
     fixtures::FakeClock clock;
     DevicePort device(factory, &clock);
     device.port.cfg(deviceCfg("sc127.0.0.1[" + std::to_string(fixtures::unusedLoopbackPort()) + "]"));
-    // A failed open is reported at the supervisor's next wake-up.
+    // A failed open wakes nobody: it is reported at the supervisor's next
+    // wake-up once the connect service has given up.
     auto failedOpen = [](const Report& r) { return r.has(B::OpenError); };
     for (int step = 0; step < 10 && !device.collector.waitFor(failedOpen, 0, 0ms); ++step) {
+        ASSERT_TRUE(porttest::waitUntilParked("KZPort# 1 connect   "));
         std::optional<int64_t> deadline = clock.awaitSleeper();
         ASSERT_TRUE(deadline);
         clock.advance(*deadline - clock.now());

@@ -199,6 +199,23 @@ TEST_F(KZPortTest, AReadErrorEndsTheReceiveAndTheConnectionInOneReport) {
     EXPECT_TRUE(device.waitForCounts([](const auto& c) { return c.built == 2 && c.opens == 2; }));
 }
 
+// The receive fails while the supervisor is between its decision and its
+// report (here: applying new settings to the open line).
+TEST_F(KZPortTest, AReadErrorDuringAStepIsReportedByTheStepThatCloses) {
+    open();
+    ASSERT_FALSE(port.rxReq(buffer, sizeof buffer).failed());
+    ASSERT_TRUE(device.waitUntilBlocked(Call::Read));
+    device.duringLineSettings([&] {
+        device.releaseRead("", brokenPipeError());
+        EXPECT_TRUE(waitUntilParked("KZPort# 1 rx service"));
+    });
+    port.cfg(deviceCfg("com1"));
+    Report report = expectReport([](const Report& r) { return r.changes(B::RxDone); });
+    EXPECT_TRUE(report.changes(B::RxError | B::Connected | B::DeviceExists));
+    EXPECT_EQ(report.status.bits & (kOpenBits | B::Ready), B::CfgPresent | B::CfgValid);
+    EXPECT_EQ(device.counts().destroyed, 1);
+}
+
 TEST_F(KZPortTest, AFailedOpenIsReportedAndRetriedAtTheNextWakeUp) {
     port.cfg(deviceCfg("com1"));
     ASSERT_TRUE(device.waitUntilBlocked(Call::Open));
@@ -321,6 +338,8 @@ TEST_F(KZPortTest, AFailedCallIsNotDialledAgain) {
     device.releaseOpen(QuandleError("tapi", -2147483575, "Operation Unavailable"));
     port.cfg(deviceCfg("tapi"));
     ASSERT_TRUE(device.waitForCounts([](const auto& c) { return c.opens == 1; }));
+    // The failure wakes nobody: the next wake-up finds the call broken.
+    ASSERT_TRUE(waitUntilParked("KZPort# 1 connect   "));
     runToNextDeadline();  // closes the broken call
     expectReport([](const Report& r) { return r.has(B::OpenError) && !r.has(B::DeviceExists); });
     runToNextDeadline();  // drops its configuration

@@ -25,7 +25,7 @@ using Call = fixtures::FakeDevice::Call;
 inline constexpr uint32_t kOpenBits = B::CfgPresent | B::CfgValid | B::DeviceExists | B::Connected | B::Open;
 
 // The port manager's time-outs.
-inline KZPortCfg deviceCfg(const char* name) {
+inline KZPortCfg deviceCfg(const std::string& name) {
     KZPortCfg cfg;
     cfg.setName(name);
     cfg.rxTimeout = 200;
@@ -41,11 +41,28 @@ inline std::optional<OSThreadInfo> threadNamed(const std::string& name) {
 }
 
 // Bounded wait until the named thread's work has ended and it is parked.
+// Parked slots keep their names, so earlier ports' threads of the same name
+// count only once no thread of that name is at work.
 inline bool waitUntilParked(const std::string& name) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
-        auto t = threadNamed(name);
-        if (t && t->state == OSThreadState::EndedByItself)
+        bool parked = false;
+        bool working = false;
+        for (const OSThreadInfo& t : OSThreadManager::instance().threads()) {
+            if (t.name != name)
+                continue;
+            parked = parked || t.state == OSThreadState::EndedByItself;
+            switch (t.state) {
+            case OSThreadState::Starting:
+            case OSThreadState::Running:
+            case OSThreadState::StopRequested:
+            case OSThreadState::TerminateNotified:
+            case OSThreadState::ResourceDropped:
+            case OSThreadState::Killing: working = true; break;
+            default: break;
+            }
+        }
+        if (parked && !working)
             return true;
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -1,5 +1,7 @@
 #include "platform/io/PipePath.h"
 
+#include "platform/codepage/AsciiCase.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -12,17 +14,8 @@ namespace {
 
 constexpr std::string_view kMarker = "\\pipe\\";
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (lower(text[i]) != lower(prefix[i]))
-            return false;
-    return true;
+    return codepage::equalsNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 // A folder of ours that nobody else may change: made when missing.
@@ -51,7 +44,7 @@ std::string pipeFileName(std::string_view pipeName) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string name;
     for (char raw : pipeName) {
-        const char c = lower(raw);
+        const char c = codepage::lowerAscii(raw);
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
             name += c;
         } else {
