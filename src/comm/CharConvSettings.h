@@ -24,8 +24,8 @@ public:
     // Keys "Char0" to "Char255", decimal; only the low 8 bits of a value
     // count; a missing key leaves the entry.
     bool Load(CConfigSection& section) override;
-    // Writes the entries that differ from identity; an identity entry whose
-    // key is present gets the identity value back.
+    // Writes the entries that differ from identity and removes the keys of
+    // identity entries, so that a later Load leaves those at identity.
     bool Save(CConfigSection& section) override;
     bool Apply() override;
     bool Retrieve() override;

@@ -40,9 +40,9 @@ public:
     virtual void OnPartnerIdentified(CPartnerDevice*) {}
     virtual void OnPartnerChanged(CPartnerDevice*) {}
     virtual void OnCharReceived(char) { m_silenceMs = 0; }
-    virtual void OnRxTimeout() { m_silenceMs += kRxTimeoutMs; }
+    virtual void OnRxTimeout() { m_silenceMs += PortTimeout::ReceiveMs; }
     virtual void OnTxDone() { m_silenceMs = 0; }
-    virtual void OnTxTimeout() { m_transmitWaitMs += kTxTimeoutMs; }
+    virtual void OnTxTimeout() { m_transmitWaitMs += PortTimeout::TransmitMs; }
     virtual void OnTxError() {}
     virtual void OnIdle() { ++m_idleTicks; }
     virtual void OnTimer() { ++m_seconds; }
@@ -54,10 +54,6 @@ public:
     // steps of the port's receive time-out.
     int GetSilence() const { return m_silenceMs; }
     int GetTransmitWait() const { return m_transmitWaitMs; }
-
-    // The port's fixed periods the counters step by.
-    static constexpr int kRxTimeoutMs = 200;
-    static constexpr int kTxTimeoutMs = 5000;
 
 protected:
     void SetIdleTicks(int ticks) { m_idleTicks = ticks; }

@@ -55,6 +55,14 @@ enum class TransactionResult : int {
 
 inline constexpr int kTransactionResultTextBase = 6110;
 
+// The port's two clocks, forced into every configuration by the port manager:
+// a receive time-out after every 200 ms of silence while a receive is pending,
+// and a transmit given up after 5000 ms. Client time-outs count in these steps.
+namespace PortTimeout {
+inline constexpr int ReceiveMs = 200;
+inline constexpr int TransmitMs = 5000;
+}  // namespace PortTimeout
+
 // Who is offered the port first: the higher the earlier.
 namespace ClientPriority {
 inline constexpr int Terminal = 5;

@@ -47,8 +47,7 @@ CCommunicationServer::CCommunicationServer(CommServerSetup setup)
     : m_alerts(setup.alerts ? setup.alerts : &loggedAlerts()), m_timerRuns(setup.runTimer) {
     m_portManager = setup.makePortManager ? setup.makePortManager(this, setup.port)
                                           : std::make_unique<CSinglePortManager>(this, setup.port);
-    LoadConversionTables(setup.conversionDirectory.empty() ? os::programDirectory()
-                                                           : os::withTrailingSlash(setup.conversionDirectory));
+    LoadConversionTables(setup.conversionDirectory.empty() ? os::programDirectory() : setup.conversionDirectory);
     m_flowControl = std::make_unique<CFlowControlSettings>(m_portManager.get());
     m_identifier = std::make_unique<CPartnerIdentifier>(this);
     RegisterClient(m_identifier.get());
@@ -245,7 +244,6 @@ void CCommunicationServer::Tick() {
 }
 
 bool CCommunicationServer::HandleCommMessage(CommMessageKind kind, CMessage* message) {
-    const auto* error = dynamic_cast<const CCommError*>(message);
     switch (kind) {
     case CommMessageKind::Undefined:
         return false;
@@ -262,12 +260,12 @@ bool CCommunicationServer::HandleCommMessage(CommMessageKind kind, CMessage* mes
     }
     case CommMessageKind::ConfigError:
         Beep();
-        ShowError(kStringConfigError, error);
+        ShowError(kStringConfigError, message);
         Disconnect();
         break;
     case CommMessageKind::OpenError:
         Beep();
-        ShowError(kStringOpenError, error);
+        ShowError(kStringOpenError, message);
         Disconnect();
         break;
     case CommMessageKind::RxRequest:
@@ -302,14 +300,14 @@ bool CCommunicationServer::HandleCommMessage(CommMessageKind kind, CMessage* mes
     case CommMessageKind::TxTimeout:
         ToMonitorAndOwner([](CCommClient& client) { client.OnTxTimeout(); });
         Beep();
-        Alert(strings::format(kStringTxTimeout, CSinglePortManager::kTxTimeoutMs));
+        Alert(strings::format(kStringTxTimeout, PortTimeout::TransmitMs));
         Disconnect();
         break;
     case CommMessageKind::TxError:
         Beep();
         m_transmitPending = false;
         ToMonitorAndOwner([](CCommClient& client) { client.OnTxError(); });
-        ShowError(kStringTxError, error);
+        ShowError(kStringTxError, message);
         Disconnect();
         break;
     case CommMessageKind::CharsLost:
@@ -326,7 +324,8 @@ bool CCommunicationServer::HandleCommMessage(CommMessageKind kind, CMessage* mes
     return true;
 }
 
-void CCommunicationServer::ShowError(int stringId, const CCommError* error) {
+void CCommunicationServer::ShowError(int stringId, const CMessage* message) {
+    const auto* error = dynamic_cast<const CCommError*>(message);
     Alert(strings::format(stringId, error ? error->GetErrNo() : 0, error ? error->GetDescription() : std::string()));
 }
 

@@ -129,7 +129,8 @@ public:
 
 private:
     bool HandleCommMessage(CommMessageKind kind, CMessage* message);
-    void ShowError(int stringId, const CCommError* error);
+    // The text with the error's number and description.
+    void ShowError(int stringId, const CMessage* message);
     void Alert(const std::string& text);
     void Beep();
     // Calls every client still registered when its turn comes, in list

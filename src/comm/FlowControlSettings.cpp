@@ -13,19 +13,9 @@ const CSerialPortSettings::IntKey<CFlowControlSettings> CFlowControlSettings::kK
     {"WaitEndBlock", &CFlowControlSettings::m_waitEndBlock},
 };
 
-bool CFlowControlSettings::Save(CConfigSection& section) {
-    const bool saved = CSerialPortSettings::Save(section);
-    const bool keysSaved = SaveInts(section, kKeys);
-    SetModified(false);
-    return saved && keysSaved;
-}
+bool CFlowControlSettings::Save(CConfigSection& section) { return SaveKeys(section, kKeys); }
 
-bool CFlowControlSettings::Load(CConfigSection& section) {
-    CSerialPortSettings::Load(section);
-    LoadInts(section, kKeys);
-    SetModified(false);
-    return true;
-}
+bool CFlowControlSettings::Load(CConfigSection& section) { return LoadKeys(section, kKeys); }
 
 bool CFlowControlSettings::Apply() {
     if (!CSerialPortSettings::Apply())
@@ -42,10 +32,4 @@ bool CFlowControlSettings::Retrieve() {
     return true;
 }
 
-bool CFlowControlSettings::CopyFrom(const CSettings* other) {
-    if (!CSerialPortSettings::CopyFrom(other))
-        return false;
-    if (other != this)
-        CopyInts(*static_cast<const CFlowControlSettings*>(other), kKeys);
-    return true;
-}
+bool CFlowControlSettings::CopyFrom(const CSettings* other) { return CopyKeys(other, kKeys); }

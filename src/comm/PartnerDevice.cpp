@@ -5,19 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/codepage/AsciiCase.h"
+
 QM_IMPLEMENT_CLASS(CPartnerDevice, CConfigStorage, true, 0)
 
 namespace {
 
 bool isWhiteSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isWhiteSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isWhiteSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 std::string_view withoutLeadingWhiteSpace(std::string_view text) {
     while (!text.empty() && isWhiteSpace(text.front()))
@@ -25,11 +19,10 @@ std::string_view withoutLeadingWhiteSpace(std::string_view text) {
     return text;
 }
 
-char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string foldedName(const std::string& name) {
-    std::string text = name;
-    std::transform(text.begin(), text.end(), text.begin(), folded);
+std::string_view trimmed(std::string_view text) {
+    text = withoutLeadingWhiteSpace(text);
+    while (!text.empty() && isWhiteSpace(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
@@ -121,11 +114,12 @@ std::vector<std::string> FindPartnerDeviceFiles(const std::string& directory) {
     for (fs::directory_iterator it(directory.empty() ? "." : directory, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.size() >= 4 && foldedName(name.substr(name.size() - 4)) == ".dev" && it->is_regular_file(error))
+        if (name.size() >= 4 && codepage::equalsNoCase(std::string_view(name).substr(name.size() - 4), ".dev") &&
+            it->is_regular_file(error))
             names.push_back(name);
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string fa = foldedName(a), fb = foldedName(b);
+        const std::string fa = codepage::toLowerAscii(a), fb = codepage::toLowerAscii(b);
         return fa != fb ? fa < fb : a < b;
     });
     return names;

@@ -4,6 +4,7 @@
 
 #include "comm/SinglePortManager.h"
 #include "config/StringUtil.h"
+#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CSerialPortSettings, CSettings, true, 0)
 QM_IMPLEMENT_CLASS(CCommPortSettings, CSerialPortSettings, true, 0)
@@ -64,7 +65,7 @@ std::string CSerialPortSettings::StripBlanksAndBackslashes(std::string text) {
 
 bool CSerialPortSettings::IsAllowedNameCharacter(char c) {
     static constexpr std::string_view allowed = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!@#$%^&')(.-_{}~";
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    const char upper = codepage::upperAscii(c);
     return upper != '\0' && allowed.find(upper) != std::string_view::npos;
 }
 
@@ -109,19 +110,9 @@ void CCommPortSettings::StepBaudrate() {
     SetBaudrate(IndexToBaudrate(index));
 }
 
-bool CCommPortSettings::Save(CConfigSection& section) {
-    const bool saved = CSerialPortSettings::Save(section);
-    const bool keysSaved = SaveInts(section, kKeys);
-    SetModified(false);
-    return saved && keysSaved;
-}
+bool CCommPortSettings::Save(CConfigSection& section) { return SaveKeys(section, kKeys); }
 
-bool CCommPortSettings::Load(CConfigSection& section) {
-    CSerialPortSettings::Load(section);
-    LoadInts(section, kKeys);
-    SetModified(false);
-    return true;
-}
+bool CCommPortSettings::Load(CConfigSection& section) { return LoadKeys(section, kKeys); }
 
 bool CCommPortSettings::Apply() {
     KZLineSettings line;  // XonLim and XoffLim keep their defaults
@@ -166,13 +157,7 @@ bool CCommPortSettings::Retrieve() {
     return true;
 }
 
-bool CCommPortSettings::CopyFrom(const CSettings* other) {
-    if (!CSerialPortSettings::CopyFrom(other))
-        return false;
-    if (other != this)
-        CopyInts(*static_cast<const CCommPortSettings*>(other), kKeys);
-    return true;
-}
+bool CCommPortSettings::CopyFrom(const CSettings* other) { return CopyKeys(other, kKeys); }
 
 std::string CCommPortSettings::GetConnectionText() const {
     return "COM" + LongToString(m_comPort) + "," + LongToString(m_baudrate);

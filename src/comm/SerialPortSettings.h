@@ -54,33 +54,45 @@ protected:
         return true;
     }
 
-    // The integer keys of a class, in the order they are saved, with the
-    // fields they hold.
+    // The integer keys of a class made only of them, in the order they are
+    // saved, with the fields they hold; its Save, Load and CopyFrom are these.
     template <class Settings>
     struct IntKey {
         const char* key;
         int32_t Settings::*field;
     };
+    // The Description, then every key; the flag is cleared; true when every
+    // write succeeded.
     template <class Settings, size_t N>
-    bool SaveInts(CConfigSection& section, const IntKey<Settings> (&keys)[N]) const {
+    bool SaveKeys(CConfigSection& section, const IntKey<Settings> (&keys)[N]) {
         const auto& self = static_cast<const Settings&>(*this);
-        bool saved = true;
+        bool saved = CSerialPortSettings::Save(section);
         for (const IntKey<Settings>& k : keys)
             saved = section.WriteInt(k.key, self.*k.field) && saved;
+        SetModified(false);
         return saved;
     }
-    // Each key with the present value as default.
+    // Each key with the present value as default; the flag is cleared.
     template <class Settings, size_t N>
-    void LoadInts(CConfigSection& section, const IntKey<Settings> (&keys)[N]) {
+    bool LoadKeys(CConfigSection& section, const IntKey<Settings> (&keys)[N]) {
         auto& self = static_cast<Settings&>(*this);
+        CSerialPortSettings::Load(section);
         for (const IntKey<Settings>& k : keys)
             Store(self.*k.field, section.ReadInt(k.key, self.*k.field));
+        SetModified(false);
+        return true;
     }
     template <class Settings, size_t N>
-    void CopyInts(const Settings& other, const IntKey<Settings> (&keys)[N]) {
-        auto& self = static_cast<Settings&>(*this);
-        for (const IntKey<Settings>& k : keys)
-            Store(self.*k.field, other.*k.field);
+    bool CopyKeys(const CSettings* other, const IntKey<Settings> (&keys)[N]) {
+        if (!CSerialPortSettings::CopyFrom(other))
+            return false;
+        if (other != this) {
+            auto& self = static_cast<Settings&>(*this);
+            const auto& source = static_cast<const Settings&>(*other);
+            for (const IntKey<Settings>& k : keys)
+                Store(self.*k.field, source.*k.field);
+        }
+        return true;
     }
 
     // The cleaning of pipe, server and host names: blanks, then backslashes,

@@ -31,11 +31,14 @@ constexpr Readiness kReadiness[] = {
 constexpr uint32_t kReadinessBits =
     Bit::CfgPresent | Bit::CfgValid | Bit::DeviceExists | Bit::Connected | Bit::Open | Bit::Ready;
 
-// The process's wrappers, registered before the first port is built on them.
+// Without wrappers of its own the port is built on the process's, which are
+// registered before the first such port.
 KZPortContext withStandardWrappers(KZPortContext context) {
-    static const bool registered = (registerStandardWrappers(KZWrapperFactory::standard()), true);
-    if (!context.wrappers && registered)
+    if (!context.wrappers) {
+        [[maybe_unused]] static const bool registered =
+            (registerStandardWrappers(KZWrapperFactory::standard()), true);
         context.wrappers = &KZWrapperFactory::standard();
+    }
     return context;
 }
 
@@ -81,7 +84,7 @@ CSinglePortManager::CSinglePortManager(CCommunicationServer* server, KZPortConte
       m_namedPipeSettings(std::make_unique<CNamedPipeSettings>(this)),
       m_tcpipSettings(std::make_unique<CTCPIPSettings>(this)) {}
 
-CSinglePortManager::~CSinglePortManager() { m_portType = PortType::None; }
+CSinglePortManager::~CSinglePortManager() = default;
 
 CSerialPortSettings* CSinglePortManager::GetCurrentSettings() const {
     switch (m_portType) {
@@ -100,8 +103,8 @@ std::string CSinglePortManager::GetConnectionText() const {
 }
 
 bool CSinglePortManager::Configure(KZPortCfg configuration) {
-    configuration.rxTimeout = kRxTimeoutMs;
-    configuration.txTimeout = kTxTimeoutMs;
+    configuration.rxTimeout = PortTimeout::ReceiveMs;
+    configuration.txTimeout = PortTimeout::TransmitMs;
     m_port.cfg(configuration);
     SetPortType(PortTypeOf(configuration.getType()));
     return true;

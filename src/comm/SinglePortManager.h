@@ -54,10 +54,6 @@ public:
     static constexpr int kPortNumber = 1;
     static constexpr int kReceiveLength = 255;
     static constexpr size_t kTransmitCapacity = 4096;
-    // Forced into every configuration: the receive time-out is the period all
-    // client time-outs count in.
-    static constexpr int kRxTimeoutMs = 200;
-    static constexpr int kTxTimeoutMs = 5000;
 
     // The context gives the port its devices and clock (tests); the defaults
     // are the process's.
@@ -78,8 +74,8 @@ public:
     // The current settings' connection text; empty without them.
     std::string GetConnectionText() const;
 
-    // Hands the configuration to the port (receive and transmit time-outs
-    // forced to 200 and 5000 ms) and takes the port type from its device;
+    // Hands the configuration to the port (with the receive and transmit
+    // time-outs of PortTimeout) and takes the port type from its device;
     // the outcome arrives later as messages.
     virtual bool Configure(KZPortCfg configuration);
     // Configure without a device: the port closes, the port type becomes none.

@@ -18,7 +18,7 @@ bool CTCPIPSettings::SetAddress(const std::string& address) {
 
 bool CTCPIPSettings::SetPort(int32_t port) { return Store(m_port, port); }
 
-std::string CTCPIPSettings::GetSocketAddress() const { return m_address + "[" + LongToString(m_port) + "]"; }
+std::string CTCPIPSettings::GetSocketAddress() const { return BuildSocketAddress(m_address, m_port); }
 
 std::string CTCPIPSettings::BuildSocketAddress(const std::string& address, int32_t port) {
     const std::string cleaned = CleanAddress(address);

@@ -27,6 +27,13 @@ std::string upToNonPrintable(const std::string& text) {
     return text.substr(0, end);
 }
 
+// The index of the blank of the station's prompt that ends the text; -1 when
+// the text does not end with one.
+int promptAtEnd(const std::string& text) {
+    const int prompt = CTransactionServer::FindPrompt(text);
+    return prompt >= 0 && static_cast<size_t>(prompt) + 1 == text.size() ? prompt : -1;
+}
+
 // The text after its last STX, without the non-printable characters at its ends.
 std::string framedText(const std::string& text) {
     const size_t stx = text.rfind(LineControl::Stx);
@@ -262,20 +269,19 @@ bool CTransactionServer::DeliverLine() {
     if (category == PartnerCategory::Controller) {
         line = framedText(m_received);
     } else if (hasPrompts(category)) {
-        const int prompt = FindPrompt(m_received);
-        if (m_lineCount == 0 && prompt >= 0) {
-            std::string rest = m_received.substr(static_cast<size_t>(prompt) + 1);
-            size_t start = 0;
-            while (start < rest.size() && isWhiteSpace(rest[start]))
+        const int prompt = m_lineCount == 0 ? FindPrompt(m_received) : -1;
+        if (prompt >= 0) {
+            // The first line: what follows the station's prompt.
+            size_t start = static_cast<size_t>(prompt) + 1;
+            while (start < m_received.size() && isWhiteSpace(m_received[start]))
                 ++start;
-            line = upToNonPrintable(rest.substr(start));
+            line = upToNonPrintable(m_received.substr(start));
         } else {
             line = upToNonPrintable(m_received);
             if (m_lineCount == 0 && line.empty())
                 return true;  // the rest of the echo, not a reply line
-            const int linePrompt = FindPrompt(line);
-            if (m_lineCount > 0 && linePrompt >= 0 && linePrompt <= 20 &&
-                static_cast<size_t>(linePrompt) + 1 == line.size())
+            const int endPrompt = m_lineCount > 0 ? promptAtEnd(line) : -1;
+            if (endPrompt >= 0 && endPrompt <= 20)
                 line.clear();  // a bare prompt
         }
     } else {
@@ -390,14 +396,17 @@ void CTransactionServer::OnRxTimeout() {
         if (transmitControl == TransmitControl::CharacterEcho && IsLineTimeout())
             FailRequest(TransactionResult::EchoTimeout);
         break;
-    case TransactionState::EchoWait:
-        if (transmitControl == TransmitControl::None)
+    case TransactionState::EchoWait: {
+        if (transmitControl == TransmitControl::None) {
             OnEchoComplete();
-        else if (transmitControl == TransmitControl::CharacterEcho ? IsLineTimeout()
-                 : m_received.empty()                              ? IsBlockTimeout()
-                                                                   : IsLineTimeout())
+            break;
+        }
+        // A line echo that has not begun may take as long as a reply block.
+        const bool echoNotBegun = transmitControl != TransmitControl::CharacterEcho && m_received.empty();
+        if (echoNotBegun ? IsBlockTimeout() : IsLineTimeout())
             FailRequest(TransactionResult::EchoTimeout);
         break;
+    }
     case TransactionState::CrSent:
         break;
     case TransactionState::Receiving: {
@@ -409,8 +418,8 @@ void CTransactionServer::OnRxTimeout() {
                 FailRequest(TransactionResult::ResultTimeout);
             break;
         }
-        const int prompt = FindPrompt(m_received);
-        if (hasPrompts(Category()) && endsBySilence && prompt >= 0 && static_cast<size_t>(prompt) + 1 == m_received.size() &&
+        // A prompt station's reply ends at its prompt after a short silence.
+        if (endsBySilence && hasPrompts(Category()) && promptAtEnd(m_received) >= 0 &&
             GetSilence() >= FlowControl()->GetWaitEndLine() / 5)
             CompleteRequest();
         break;

@@ -68,8 +68,8 @@ public:
     bool IsBlockTimeout() const;
     bool IsEchoWaitOver() const;
     static bool IsPrintable(char c);
-    // The index of the blank of the first "> " that follows a digit at
-    // position 1 or later; -1 when there is none.
+    // The index of the blank of the first "> " when a digit at position 1 or
+    // later stands before it; otherwise -1.
     static int FindPrompt(const std::string& text);
 
 protected:

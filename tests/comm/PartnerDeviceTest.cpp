@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -111,13 +112,10 @@ TEST_F(PartnerDeviceTest, DeviceFilesAreFoundInAnyCaseAndSortedByName) {
     EXPECT_TRUE(FindPartnerDeviceFiles(dir.file("missing/")).empty());
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ShippedDevices, DemoDeviceAndItsAnnotatedSampleDescribeTheSimulator) {
-    for (const char* folder : {"src/app/data/", "src/app/data/samples/"}) {
-        const std::string file = std::string(folder) == "src/app/data/" ? "Demo.dev" : "demo.dev";
+    const std::pair<const char*, const char*> shipped[] = {{"src/app/data/", "Demo.dev"},
+                                                           {"src/app/data/samples/", "demo.dev"}};
+    for (const auto& [folder, file] : shipped) {
         CPartnerDevice d(fixtures::sourcePath(folder), file);
         ASSERT_TRUE(d.LoadAll());
         SCOPED_TRACE(folder);

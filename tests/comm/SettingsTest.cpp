@@ -1,7 +1,6 @@
 // The connection, flow control and conversion settings: their keys, what
 // applying them configures, and reading the port's configuration back.
 
-#include <cctype>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -22,6 +21,7 @@
 #include "fixtures/TempDir.h"
 #include "fixtures/fakecomm/FakeCommServer.h"
 #include "fixtures/fakewrapper/FakeDevice.h"
+#include "platform/codepage/AsciiCase.h"
 #include "platform/ini/IniFile.h"
 
 namespace {
@@ -218,10 +218,7 @@ TEST(NamedPipeSettings, NamesAreCleanedAndValidated) {
     EXPECT_EQ(settings.GetFullPipeName(), "\\\\.\\PIPE\\DATA");
     const std::string own = LocalComputerName();
     if (!own.empty()) {
-        std::string lower = own;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        settings.SetServerName(lower);
+        settings.SetServerName(codepage::toLowerAscii(own));
         EXPECT_TRUE(settings.IsLocalServer());
         EXPECT_EQ(settings.GetFullPipeName(), "\\\\.\\PIPE\\DATA");
     }

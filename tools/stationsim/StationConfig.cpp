@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 
+#include "config/StringUtil.h"
 #include "platform/ini/Caret.h"
 #include "platform/ini/IniFile.h"
 #include "platform/codepage/AsciiCase.h"
@@ -49,21 +50,6 @@ bool setChoice(std::string_view key, std::string_view value, std::initializer_li
 
 constexpr int64_t kMaxDelayMs = 60 * 60 * 1000;
 
-std::vector<std::string> splitWords(std::string_view text) {
-    std::vector<std::string> words;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        if (comma == std::string_view::npos)
-            comma = text.size();
-        std::string_view word = ini::trimBlanksAndTabs(text.substr(start, comma - start));
-        if (!word.empty())
-            words.emplace_back(word);
-        start = comma + 1;
-    }
-    return words;
-}
-
 void readStatements(const ini::File& file, Statements& s) {
     const std::pair<const char*, std::string*> keys[] = {
         {"FreeMemory", &s.freeMemory},   {"ExitBlock", &s.exitBlock},       {"StopReport", &s.stopReport},
@@ -80,7 +66,7 @@ void readStatements(const ini::File& file, Statements& s) {
     };
     for (const auto& [key, field] : wordLists)
         if (auto words = file.read("Statements", key, ini::kProfileLimit))
-            *field = splitWords(ini::caretDecode(*words));
+            *field = CStringSplitter(ini::caretDecode(*words), ',').GetTokens();
 }
 
 bool readRule(const ini::File& file, const std::string& section, Rule& rule, std::string& error) {
