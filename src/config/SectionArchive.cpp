@@ -121,8 +121,7 @@ bool CSectionArchive::RemoveEntry(CConfigSection* section) {
     CConfigSection* entry = FindEntry(description);
     if (!entry || !Remove(entry))
         return false;
-    entry->SetStorage(this);  // Remove unbound it; the file section still goes
-    entry->DeleteSection();
+    DeleteSection(entry->GetName());
     delete entry->GetSettings();
     delete entry;
     return true;

@@ -28,7 +28,6 @@ public:
     int GetBeginSyntaxCount() const { return static_cast<int>(m_begin.size()); }
     const std::vector<const CLineSyntax*>& GetBeginSyntaxes() const { return m_begin; }
     const std::vector<const CLineSyntax*>& GetEndSyntaxes() const { return m_end; }
-    const CUploadSyntax* GetUploadSyntax() const { return m_upload.get(); }
 
     virtual bool IsValid() const;
 

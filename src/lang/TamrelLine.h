@@ -32,7 +32,8 @@ public:
     const CTamrelParser* GetParser() const { return m_parser; }
     int GetIndex() const { return m_index; }
     const std::string& GetText() const { return m_text; }
-    // Without leading and trailing blanks (0x01 to 0x20), line break included.
+    // Without leading and trailing blanks (0x01 to 0x20), so also without its
+    // line break.
     std::string GetTrimmedText() const;
 
     void SetSyntax(const CLineSyntax* syntax) { m_syntax = syntax; }

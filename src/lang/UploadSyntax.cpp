@@ -8,8 +8,8 @@ CUploadSyntax::CUploadSyntax(std::string_view pattern)
 std::string CUploadSyntax::BuildCommand(const std::string& name) const {
     std::string command;
     for (const auto& token : m_tokens) {
-        if (token->IsKindOf(QM_RUNTIME_CLASS(CKeywordToken)))
-            command += static_cast<const CKeywordToken&>(*token).GetKeyword();
+        if (const auto* keyword = dynamic_cast<const CKeywordToken*>(token.get()))
+            command += keyword->GetKeyword();
         else
             command += name;
     }

@@ -88,6 +88,23 @@ TEST(SectionArchive, StoresReplacesAndRemovesEntries) {
     EXPECT_EQ(descriptions(reread), (std::vector<std::string>{"Station=STATION", "New one=New one"}));
 }
 
+TEST(SectionArchive, ADescriptionWithBlanksAroundItKeepsItsEntry) {
+    TempDir dir;
+    {
+        CSectionArchive archive(dir.path(), "book.ini", QM_RUNTIME_CLASS(CTestSettings));
+        CTestSettings values;
+        values.SetDescription(" Station 2 ");
+        values.SetValue(5);
+        CConfigSection prototype(nullptr, "", &values);
+        ASSERT_TRUE(archive.AddEntry(&prototype));
+    }
+    CSectionArchive reread(dir.path(), "book.ini", QM_RUNTIME_CLASS(CTestSettings));
+    ASSERT_EQ(reread.GetSections().size(), 1u) << dir.read("book.ini");
+    const auto* entry = static_cast<const CTestSettings*>(reread.GetSections().front()->GetSettings());
+    EXPECT_EQ(entry->GetDescription(), " Station 2 ");
+    EXPECT_EQ(entry->GetValue(), 5);
+}
+
 TEST(SectionArchive, DestroysEntriesWithTheirSettings) {
     TempDir dir;
     dir.write("book.ini", "[A]\r\n");

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
-#include <mutex>
 
 #include "Tables.inc"
 

@@ -32,12 +32,11 @@ protected:
     // destroy the receiver.
     bool event(QEvent* e) override {
         acceptHandOver(e);
-        if (e->type() >= QEvent::User) {
-            if (auto* posted = dynamic_cast<PostedEvent*>(e)) {
-                if (m_sink.deliver(static_cast<uint32_t>(e->type()), posted->hint(), posted->payload()))
-                    return true;
-            }
-        }
+        // Qt's default handling of a custom event does nothing, so a posted
+        // message the sink declines needs no further call on this object.
+        auto* posted = e->type() >= QEvent::User ? dynamic_cast<PostedEvent*>(e) : nullptr;
+        if (posted)
+            return m_sink.deliver(static_cast<uint32_t>(e->type()), posted->hint(), posted->payload());
         return QObject::event(e);
     }
 

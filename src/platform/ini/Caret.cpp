@@ -1,5 +1,7 @@
 #include "platform/ini/Caret.h"
 
+#include "platform/codepage/AsciiCase.h"
+
 namespace ini {
 
 std::string caretDecode(std::string_view value) {
@@ -16,13 +18,10 @@ std::string caretDecode(std::string_view value) {
             out += '^';
             continue;
         }
-        unsigned char upper = static_cast<unsigned char>(next);
-        if (upper >= 'a' && upper <= 'z')
-            upper = static_cast<unsigned char>(upper - 'a' + 'A');
-        unsigned char decoded = static_cast<unsigned char>(upper - 0x40);
+        const auto decoded = static_cast<char>(codepage::upperAscii(next) - 0x40);  // wraps below '@'
         if (decoded == 0)
             break;
-        out += static_cast<char>(decoded);
+        out += decoded;
     }
     return out;
 }

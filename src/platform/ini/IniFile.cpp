@@ -108,9 +108,15 @@ struct SectionRange {
     size_t end;  // one past its last line
 };
 
+// Names asked for are trimmed as the names of the file are, so a section or
+// key written with surrounding blanks is found again.
+bool sameName(const std::string& inFile, std::string_view asked) {
+    return equalsNoCase(inFile, trimBlanksAndTabs(asked));
+}
+
 std::optional<SectionRange> findSection(const Doc& doc, std::string_view section) {
     for (size_t i = 0; i < doc.lines.size(); ++i) {
-        if (doc.lines[i].kind != Kind::Header || !equalsNoCase(doc.lines[i].name, section))
+        if (doc.lines[i].kind != Kind::Header || !sameName(doc.lines[i].name, section))
             continue;
         size_t end = i + 1;
         while (end < doc.lines.size() && doc.lines[end].kind != Kind::Header)
@@ -122,7 +128,7 @@ std::optional<SectionRange> findSection(const Doc& doc, std::string_view section
 
 std::optional<size_t> findKey(const Doc& doc, const SectionRange& range, std::string_view key) {
     for (size_t i = range.header + 1; i < range.end; ++i)
-        if (doc.lines[i].kind == Kind::Key && equalsNoCase(doc.lines[i].name, key))
+        if (doc.lines[i].kind == Kind::Key && sameName(doc.lines[i].name, key))
             return i;
     return std::nullopt;
 }
@@ -189,12 +195,12 @@ void apply(Doc& doc, const Op& op) {
         if (!range)
             return;
         for (size_t i = range->end; i-- > range->header + 1;)
-            if (doc.lines[i].kind == Kind::Key && equalsNoCase(doc.lines[i].name, op.key))
+            if (doc.lines[i].kind == Kind::Key && sameName(doc.lines[i].name, op.key))
                 doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
     case Op::Type::DeleteSection:
-        eraseSections(doc, [&](const std::string& name) { return equalsNoCase(name, op.section); });
+        eraseSections(doc, [&](const std::string& name) { return sameName(name, op.section); });
         return;
     case Op::Type::DeletePrefix:
         eraseSections(doc, [&](const std::string& name) {
@@ -399,22 +405,26 @@ bool commitOps(const std::string& givenPath, const std::vector<Op>& ops) {
             ::close(fd);
             return failWrite(path, "temporary file");
         }
-        struct stat written{};
-        bool ok = writeAll(tfd, updated) && ::fsync(tfd) == 0 && ::fchmod(tfd, locked.st_mode & 07777) == 0 &&
-                  ::fstat(tfd, &written) == 0;
-        ok = ::close(tfd) == 0 && ok;
+        const bool ok = writeAll(tfd, updated) && ::fsync(tfd) == 0 && ::fchmod(tfd, locked.st_mode & 07777) == 0;
         if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+            ::close(tfd);
             ::unlink(tmp.c_str());
             ::close(fd);
             return failWrite(path, "replace");
         }
+        // Taken after the rename, which changes the inode's ctime, so the next
+        // read finds the cache entry valid.
+        struct stat written{};
+        const bool known = ::fstat(tfd, &written) == 0;
+        ::close(tfd);
         int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {
             ::fsync(dfd);
             ::close(dfd);
         }
         forget(givenPath);
-        remember(path, Identity::of(written), std::move(doc));
+        if (known)
+            remember(path, Identity::of(written), std::move(doc));
         ::close(fd);
         return true;
     }

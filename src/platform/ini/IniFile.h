@@ -19,6 +19,8 @@ inline constexpr size_t kStorageLimit = 254;     // settings storage, books, dev
 inline constexpr size_t kDefinitionLimit = 253;  // the language definition
 inline constexpr size_t kProfileLimit = 4095;    // the framework profile
 
+// Section and key names compare without regard to ASCII case and to blanks and
+// tabs around them; the first section, and the first key in it, of a name wins.
 class File {
 public:
     explicit File(std::string path);

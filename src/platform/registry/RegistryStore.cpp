@@ -48,18 +48,12 @@ bool Store::deleteKey(const std::string& key) {
     return batch.commit();
 }
 
-bool Store::keyExists(const std::string& key) const { return ini::File(m_path).hasSection(section(key)); }
-
 bool Store::setBinary(const std::string& key, const std::string& name, const std::vector<uint8_t>& bytes) {
     return ini::File(m_path).write(section(key), name, "bin:" + ini::toHex(bytes));
 }
 
 bool Store::setString(const std::string& key, const std::string& name, const std::string& text) {
     return ini::File(m_path).write(section(key), name, "sz:" + text);
-}
-
-bool Store::setDword(const std::string& key, const std::string& name, uint32_t value) {
-    return ini::File(m_path).write(section(key), name, "dw:" + std::to_string(value));
 }
 
 std::optional<Value> Store::value(const std::string& key, const std::string& name) const {

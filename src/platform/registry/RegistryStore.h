@@ -31,11 +31,9 @@ public:
 
     // Removes the key and every key below it.
     bool deleteKey(const std::string& key);
-    bool keyExists(const std::string& key) const;
 
     bool setBinary(const std::string& key, const std::string& name, const std::vector<uint8_t>& bytes);
     bool setString(const std::string& key, const std::string& name, const std::string& text);
-    bool setDword(const std::string& key, const std::string& name, uint32_t value);
 
     std::optional<Value> value(const std::string& key, const std::string& name) const;
     // The value at an index of the key's value order; none past the last.

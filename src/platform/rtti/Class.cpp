@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace rtti {
 
@@ -46,15 +47,6 @@ const Class* find(std::string_view name) {
 Object* create(std::string_view name) {
     const Class* cls = find(name);
     return cls ? cls->create() : nullptr;
-}
-
-std::vector<std::string> registeredNames() {
-    Registry& r = registry();
-    std::lock_guard lock(r.mutex);
-    std::vector<std::string> names;
-    for (const auto& [name, cls] : r.byName)
-        names.push_back(name);
-    return names;
 }
 
 detail::Registrar::Registrar(const Class* cls) {

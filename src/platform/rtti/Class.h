@@ -3,9 +3,7 @@
 // a serialization schema. Settings clones, address books, document templates
 // and diagnostics find and create classes by these records.
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace rtti {
 
@@ -36,8 +34,6 @@ public:
 const Class* find(std::string_view name);
 // Creates an instance of the named class; null when unknown or not creatable.
 Object* create(std::string_view name);
-// Names of every registered class (for diagnostics and tests).
-std::vector<std::string> registeredNames();
 
 namespace detail {
 struct Registrar {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/TempDir.h"
+#include "platform/ini/IniFile.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ TEST(RegistryStore, KeepsTypedValuesInWritingOrder) {
         record[i] = static_cast<uint8_t>(i * 7);
     ASSERT_TRUE(store.setBinary(kKey, "MainFrame", record));
     ASSERT_TRUE(store.setString(kKey, "Note", "  text"));
-    ASSERT_TRUE(store.setDword(kKey, "Count", 4000000000u));
+    // Nothing of the program writes numbers; a file may hold them all the same.
+    ASSERT_TRUE(ini::File(store.path()).write("HKCU\\" + kKey, "Count", "dw:4000000000"));
     ASSERT_TRUE(store.setBinary(kKey, "Window 1", {1, 2, 3}));
 
     EXPECT_EQ(store.value(kKey, "mainframe"), registry::Value(record));
@@ -33,17 +35,18 @@ TEST(RegistryStore, KeepsTypedValuesInWritingOrder) {
 TEST(RegistryStore, DeletingAKeyTakesItsSubkeysButNotItsSiblings) {
     fixtures::TempDir dir;
     registry::Store store(dir.file("Registry.ini"));
-    store.setDword(kKey, "A", 1);
-    store.setDword(kKey + "\\Sub", "B", 2);
-    store.setDword(kKey + "2", "C", 3);
+    auto holdsValues = [&](const std::string& key) { return store.enumValue(key, 0).has_value(); };
+    store.setString(kKey, "A", "1");
+    store.setString(kKey + "\\Sub", "B", "2");
+    store.setString(kKey + "2", "C", "3");
     ASSERT_TRUE(store.deleteKey(kKey));
-    EXPECT_FALSE(store.keyExists(kKey));
-    EXPECT_FALSE(store.keyExists(kKey + "\\Sub"));
-    EXPECT_TRUE(store.keyExists(kKey + "2"));
+    EXPECT_FALSE(holdsValues(kKey));
+    EXPECT_FALSE(holdsValues(kKey + "\\Sub"));
+    EXPECT_TRUE(holdsValues(kKey + "2"));
     EXPECT_TRUE(store.deleteKey("Never\\There"));
 
-    store.setDword(kKey, "Second", 2);
-    store.setDword(kKey, "First", 1);
+    store.setString(kKey, "Second", "2");
+    store.setString(kKey, "First", "1");
     EXPECT_EQ(store.enumValue(kKey, 0)->name, "Second") << "a recreated key starts a new order";
 }
 
