@@ -8,17 +8,14 @@
 #include <iterator>
 
 #include "platform/ui/Text.h"
-
-namespace {
-constexpr int kProgramTitle = 57344;
-}
+#include "platform/ui/TextIds.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Quillmar"));
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(48, 48));
     const QString lines[] = {
-        ui::text(kProgramTitle),
+        ui::text(ui::textid::AppTitle),
         QStringLiteral("(Beta Test Version)"),
         QStringLiteral("Version %1, released 18 December 2024").arg(QStringLiteral(QM_VERSION)),
         QStringLiteral("Marrowind Process Automation, Tools and Methods Department"),

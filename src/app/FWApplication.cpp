@@ -20,6 +20,7 @@
 #include "comm/ui/DialogAlerts.h"
 #include "config/StringUtil.h"
 #include "config/pages/SettingsPage.h"
+#include "platform/codepage/AsciiCase.h"
 #include "platform/help/Help.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/Directories.h"
@@ -30,15 +31,14 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextIds.h"
 #include "platform/ui/View.h"
 #include "port/KZSerialPortMap.h"
-#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CFWApplication, ui::CWinApp, false, 0)
 
 namespace {
 
-constexpr int kProgramTitle = 57344;
 constexpr int kDefinitionMissing = 8001;
 constexpr int kNoCommunication = 6102;
 constexpr const char* kRegistryBase = "Software\\Marrowind\\Tools\\";
@@ -113,7 +113,7 @@ bool CFWApplication::InitInstance() {
         ui::messageBox(ui::format(kDefinitionMissing, ui::Path{definition}));
         return false;
     }
-    m_workspace.Init(kRegistryBase + strings::get(kProgramTitle) + "\\");
+    m_workspace.Init(kRegistryBase + strings::get(ui::textid::AppTitle) + "\\");
 
     m_server = CreateCommunicationServer();
     if (!m_server) {
@@ -146,7 +146,7 @@ std::unique_ptr<CCommunicationServer> CFWApplication::CreateCommunicationServer(
 void CFWApplication::LoadSerialPortMap() {
     // Where com<n> is on this machine: key COM<n> of section "SerialPorts".
     constexpr const char* kSection = "SerialPorts";
-    for (const std::string& key : m_profileFile.file().keyNames(kSection)) {
+    for (const std::string& key : GetProfile().file().keyNames(kSection)) {
         if (key.size() < 4 || !codepage::equalsNoCase(key.substr(0, 3), "COM") ||
             key.find_first_not_of("0123456789", 3) != std::string::npos)
             continue;

@@ -4,6 +4,7 @@
 
 #include "app/FWMultiDocTemplate.h"
 #include "platform/ini/AppProfile.h"
+#include "platform/os/Directories.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextIds.h"
@@ -76,9 +77,7 @@ bool CFWDocManager::DoPromptFileName(std::string& fileName, int titleId, int, bo
     request.selectedFilter =
         remembered >= 1 && remembered <= int(filters.entries.size()) ? remembered - 1 : filters.preselected;
     if (fileName.empty()) {
-        std::string directory = profile().GetProfileString(kSection, "Directory", std::string());
-        if (!directory.empty() && directory.back() != '/')
-            directory += '/';
+        std::string directory = os::withTrailingSlash(profile().GetProfileString(kSection, "Directory", std::string()));
         if (!directory.empty() && isDirectory(directory))
             request.directory = ui::pathToQString(directory);
     } else {

@@ -25,16 +25,6 @@ constexpr int kTerminalTitle = 7999;
 
 std::string caretNumber(int32_t value) { return value < 0 ? std::string("??") : LongToString(value); }
 
-QString trimmedBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == QLatin1Char(' '))
-        ++first;
-    while (last > first && text[last - 1] == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
 }  // namespace
 
 CFWMainFrame::CFWMainFrame() {
@@ -128,7 +118,7 @@ void CFWMainFrame::EnableSendPane(bool enabled) {
 
 void CFWMainFrame::SetCaretPositionText(int32_t line, int32_t column) {
     if (m_statusBar)
-        m_statusBar->SetPaneText(CaretPane, trimmedBlanks(ui::format(CaretPane, caretNumber(line), caretNumber(column))));
+        m_statusBar->SetPaneText(CaretPane, ui::format(CaretPane, caretNumber(line), caretNumber(column)).trimmed());
 }
 
 void CFWMainFrame::UpdateRecordingPane() {

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/codepage/AsciiCase.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/Log.h"
 #include "platform/ui/ChildFrame.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
-#include "platform/codepage/AsciiCase.h"
 
 QM_IMPLEMENT_CLASS(CWorkspaceManager, ui::CCmdTarget, false, 0)
 

@@ -162,10 +162,9 @@ fileshare::SharedFile* CBasicTextDocument::GetFile(const std::string& path, ui::
 void CBasicTextDocument::ReleaseFile(fileshare::SharedFile* file, bool abort) {
     if (file != m_file.get())
         return ui::CDocument::ReleaseFile(file, abort);
+    // The held file stays open; a save has synced it already.
     if (abort)
         CloseFile();
-    else
-        m_file->sync();
 }
 
 bool CBasicTextDocument::ReadContents(std::string_view bytes) {

@@ -50,8 +50,6 @@ public:
 
     // 32787 (toDos) and 32788: every character of the text converted.
     void ConvertCharacterSet(bool toDos);
-    bool IsConvertedToDos() const { return m_convertedToDos; }
-    bool IsConvertedToWindows() const { return m_convertedToWindows; }
 
 protected:
     void OnChangedViewList() override;

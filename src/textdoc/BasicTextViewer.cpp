@@ -21,7 +21,6 @@ QM_IMPLEMENT_CLASS(CBasicTextViewer, ui::CView, true, 0)
 namespace {
 
 constexpr uint32_t kTextViewContext = 0x507CF;
-constexpr size_t kKeywordLimit = 127;
 constexpr int kPageSetupFailed = 1217;
 
 bool isAsciiAlnum(char c) {
@@ -132,7 +131,7 @@ bool CBasicTextViewer::OnKeywordHelp() {
     }
     if (keyword.empty() || !ui::CWinApp::instance())
         return false;
-    help::partialKey(keyword.substr(0, kKeywordLimit), this);
+    help::partialKey(keyword, this);
     return true;
 }
 

@@ -135,6 +135,20 @@ TEST_F(TextViewers, AThreePageDocumentPrintsToPdfWithItsHeaderBand) {
     EXPECT_EQ(pages, 3u);
 }
 
+TEST_F(TextViewers, PrintingWithoutAPrinterWritesOnePdfPerDocument) {
+    if (print::applicationPrinter().outputFormat() != QPrinter::PdfFormat)
+        GTEST_SKIP() << "a printer is installed";
+    program.dir().write("home/Documents/notes.txt", "");
+    fixtures::ScopedEnv home("HOME", program.dir().path() + "home");
+    fixtures::ScopedEnv config("XDG_CONFIG_HOME", program.dir().path() + "home/.config");
+    for (const char* name : {"a.tml", "b.tml"}) {
+        ASSERT_TRUE(open(name, std::string(name) + "\r\n"));
+        ASSERT_TRUE(program.mainFrame().RunCommand(ui::cmd::FilePrintDirect)) << name;
+    }
+    EXPECT_EQ(program.dir().read("home/Documents/a.tml.pdf").substr(0, 4), "%PDF");
+    EXPECT_EQ(program.dir().read("home/Documents/b.tml.pdf").substr(0, 4), "%PDF");
+}
+
 TEST_F(TextViewers, KeywordHelpLooksUpTheWordAtTheCaretAsData) {
     program.dir().write("program/help/index.html", "<html></html>");
     program.dir().write("program/help/keywords.txt", "LIST\tlist.html\nLISTEN\tlisten.html\nSHOW\tshow.html#top\n");

@@ -152,6 +152,4 @@ bool SharedFile::replaceContents(std::string_view bytes) {
     return ok;
 }
 
-bool SharedFile::sync() { return m_readOnly || ::fsync(m_fd) == 0; }
-
 }  // namespace fileshare

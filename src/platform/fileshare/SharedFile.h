@@ -40,7 +40,6 @@ public:
     // is truncated, written and synced. The caller prepares the bytes first, so
     // nothing can fail between the truncation and the write but the disk itself.
     bool replaceContents(std::string_view bytes);
-    bool sync();
 
 private:
     SharedFile(int fd, std::string path, bool readOnly);

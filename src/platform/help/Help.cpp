@@ -4,9 +4,10 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWhatsThis>
@@ -119,10 +120,25 @@ void choose(const std::vector<Keyword>& keywords, const QString& preset, QWidget
         openPage(keywords[size_t(chosen)].page);
 }
 
-// Catches the click of context-help mode and shows the context of the widget clicked.
+// Catches the click of context-help mode and shows the context of the widget
+// clicked. It is installed while the mode lasts, however the mode ends
+// (Escape leaves it without a click).
 class ContextModeFilter : public QObject {
 public:
+    using QObject::QObject;
+
+    static void install() {
+        static QPointer<ContextModeFilter> filter;
+        if (!filter)
+            filter = new ContextModeFilter(qApp);
+        qApp->installEventFilter(filter);
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LeaveWhatsThisMode) {
+            qApp->removeEventFilter(this);
+            return false;
+        }
         if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::WhatsThis)
             return false;
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -131,7 +147,6 @@ public:
         qApp->removeEventFilter(this);
         QWhatsThis::leaveWhatsThisMode();
         context(contextIdOf(widget));
-        deleteLater();
         return true;
     }
 };
@@ -217,7 +232,7 @@ void usingHelp() { openPage(kUsingHelpPage); }
 
 void enterContextMode() {
     QWhatsThis::enterWhatsThisMode();
-    qApp->installEventFilter(new ContextModeFilter);
+    ContextModeFilter::install();
 }
 
 void setContextId(QWidget* widget, uint32_t contextId) { widget->setProperty(kContextProperty, contextId); }

@@ -33,12 +33,18 @@ QString printTime() {
     return ui::toQString(codepage::fromLocale(std::string_view(buffer, n)));
 }
 
-// Without a printer a job goes to a PDF file named after its document.
+// Without a printer a job goes to a PDF file named after its document, unless
+// the print dialog has chosen a file; a name given here serves one job only.
 void prepareOutput(QPrinter& printer, const QString& title) {
-    if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty())
+    static QString givenName;
+    if (printer.outputFormat() != QPrinter::PdfFormat ||
+        (!printer.outputFileName().isEmpty() && printer.outputFileName() != givenName))
         return;
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    printer.setOutputFileName(QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(title + ".pdf"));
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    givenName = QDir(folder).filePath(title + ".pdf");
+    printer.setOutputFileName(givenName);
 }
 
 QMarginsF toMillimetres(const PageMargins& dialogUnits) {

@@ -13,7 +13,9 @@ namespace textstore {
 namespace {
 
 std::string toBytes(const QString& text) {
-    return ui::fromQString(text).value_or(codepage::fromUtf8Lossy(text.toStdString()));
+    if (std::optional<std::string> bytes = ui::fromQString(text))
+        return std::move(*bytes);
+    return codepage::fromUtf8Lossy(text.toStdString());
 }
 
 }  // namespace

@@ -1,15 +1,38 @@
 #include "platform/ui/DataExchange.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <algorithm>
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/TextIds.h"
 
 namespace ui {
+
+namespace {
+
+// The checked button of an exclusive set refuses to be unchecked; showing
+// "no choice" lifts the exclusion for that moment.
+void uncheck(QAbstractButton* button) {
+    if (!button->isChecked())
+        return;
+    QButtonGroup* group = button->group();
+    const bool groupExclusive = group && group->exclusive();
+    const bool autoExclusive = button->autoExclusive();
+    if (groupExclusive)
+        group->setExclusive(false);
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(autoExclusive);
+    if (groupExclusive)
+        group->setExclusive(true);
+}
+
+}  // namespace
 
 void DataExchange::Fail(QWidget* control, const QString& message) {
     m_failed = true;
@@ -82,16 +105,17 @@ void DataExchange::Index(QListWidget* list, int& value) {
 void DataExchange::Radio(const std::vector<QAbstractButton*>& buttons, int& value) {
     if (m_failed)
         return;
-    for (size_t i = 0; i < buttons.size(); ++i) {
-        if (saving() && buttons[i]->isChecked()) {
-            value = int(i);
-            return;
-        }
-        if (!saving())
-            buttons[i]->setChecked(int(i) == value);
+    if (saving()) {
+        auto checked = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isChecked(); });
+        value = checked == buttons.end() ? -1 : int(checked - buttons.begin());
+        return;
     }
-    if (saving())
-        value = -1;
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (int(i) == value)
+            buttons[i]->setChecked(true);
+        else
+            uncheck(buttons[i]);
+    }
 }
 
 int insertSorted(QComboBox* combo, const QString& itemText, const QVariant& data) {

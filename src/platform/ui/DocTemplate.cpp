@@ -1,9 +1,9 @@
 #include "platform/ui/DocTemplate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <sys/stat.h>
 
+#include "platform/codepage/AsciiCase.h"
 #include "platform/strings/StringTable.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/Document.h"
@@ -12,7 +12,6 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WinApp.h"
-#include "platform/codepage/AsciiCase.h"
 
 namespace ui {
 

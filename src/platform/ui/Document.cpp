@@ -171,7 +171,7 @@ bool CDocument::CanCloseFrame(CMDIChildWnd* frame) {
     return SaveModified();
 }
 
-bool CDocument::DoSave(const std::string& path, bool replace) {
+bool CDocument::DoSave(const std::string& path) {
     std::string target = path;
     if (target.empty()) {
         CWinApp* app = CWinApp::instance();
@@ -186,8 +186,7 @@ bool CDocument::DoSave(const std::string& path, bool replace) {
     }
     if (!OnSaveDocument(target))
         return false;
-    if (replace)
-        SetPathName(target);
+    SetPathName(target);
     return true;
 }
 

@@ -56,8 +56,8 @@ public:
     virtual bool SaveModified();
     // True unless this is the document's last frame and SaveModified refuses.
     virtual bool CanCloseFrame(CMDIChildWnd* frame);
-    // Saves under the path; an empty path asks for one (Save As).
-    virtual bool DoSave(const std::string& path, bool replace = true);
+    // Saves under the path, which becomes the document's; an empty path asks for one (Save As).
+    virtual bool DoSave(const std::string& path);
     virtual bool DoFileSave();
 
     bool autoDelete() const { return m_autoDelete; }

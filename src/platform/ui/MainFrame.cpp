@@ -182,7 +182,9 @@ void CMDIFrameWnd::FillRecentFiles(QMenu* menu, BuiltPopup& popup) {
     size_t count = std::min(entries.size(), size_t(cmd::FileMruLast - cmd::FileMruFirst + 1));
     for (size_t i = 0; i < count; ++i) {
         QAction* action = commandAction(cmd::FileMruFirst + int(i));
-        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(pathToQString(entries[i])));
+        // An '&' of the path is shown, not taken as the mnemonic.
+        QString path = pathToQString(entries[i]).replace(QLatin1Char('&'), QStringLiteral("&&"));
+        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
         action->setEnabled(true);
         popup.recentFileActions.push_back(action);
     }
@@ -254,7 +256,7 @@ void CMDIFrameWnd::OnIdleUpdate() {
 void CMDIFrameWnd::SetCaretPositionText(int32_t, int32_t) {}
 
 void CMDIFrameWnd::OnUpdateFrameTitle() {
-    QString title = text(57344);
+    QString title = text(textid::AppTitle);
     if (CMDIChildWnd* child = MDIGetActive())
         if (CDocument* doc = child->GetActiveDocument())
             title += QStringLiteral(" - ") + doc->GetTitle();

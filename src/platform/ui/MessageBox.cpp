@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "platform/ui/Text.h"
+#include "platform/ui/TextIds.h"
 
 namespace ui {
 
@@ -48,7 +49,7 @@ Answer answerOf(int button) {
 }  // namespace
 
 Answer messageBox(const QString& message, Buttons buttons, Icon icon, QWidget* parent) {
-    MessageBoxRequest request{text(57344), message, buttons, icon};
+    MessageBoxRequest request{text(textid::AppTitle), message, buttons, icon};
     if (handler())
         return handler()(request);
     if (!parent)

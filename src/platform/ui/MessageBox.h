@@ -1,5 +1,5 @@
 #pragma once
-// Message boxes of the program: plain text, caption string 57344, the buttons
+// Message boxes of the program: plain text, the program's title as caption, the buttons
 // the caller names. Tests install a handler in place of the dialog.
 
 #include <QString>

@@ -33,7 +33,6 @@ CPropertySheet::CPropertySheet(const QString& caption, QWidget* parent) : QDialo
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page) {
-    page->m_sheet = this;
     m_pages.push_back(page);
     QSignalBlocker quiet(m_tabs);
     m_tabs->addTab(page, page->title());

@@ -23,9 +23,6 @@ public:
 
     QString title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
-    CPropertySheet* GetSheet() const { return m_sheet; }
-    // True once the page has been shown in its sheet.
-    bool IsInitialized() const { return m_initialized; }
 
     // Fills the controls from the values (save false) or reads them back
     // and validates (save true); false when a value was refused.
@@ -46,7 +43,7 @@ protected:
 private:
     friend class CPropertySheet;
     QString m_title;
-    CPropertySheet* m_sheet = nullptr;
+    // Set once the page has been shown in its sheet.
     bool m_initialized = false;
 };
 

@@ -23,7 +23,8 @@ void RecentFileList::Load(ini::AppProfile& profile, int size) {
 }
 
 void RecentFileList::Add(const std::string& path) {
-    if (m_size == 0)
+    // Saving a document again leaves the list as it is.
+    if (m_size == 0 || (!m_entries.empty() && m_entries.front() == path))
         return;
     m_entries.erase(std::remove(m_entries.begin(), m_entries.end(), path), m_entries.end());
     m_entries.insert(m_entries.begin(), path);

@@ -20,7 +20,6 @@ public:
 
     int id() const { return m_id; }
     void setDrawer(Drawer drawer);
-    bool isOwnerDrawn() const { return bool(m_drawer); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,8 +1,11 @@
 #pragma once
-// Ids of the framework's own texts in the string table (texts/ui.inc).
+// Ids of the texts the framework shows itself.
 
 namespace ui::textid {
 
+// The program's title, the caption of the main window and of every message box.
+inline constexpr int AppTitle = 57344;
+// The framework's own texts (texts/ui.inc).
 inline constexpr int FailedToOpen = 65000;
 inline constexpr int FailedToSave = 65001;
 inline constexpr int SaveChanges = 65002;

@@ -1,4 +1,7 @@
+#include <QApplication>
+#include <QMouseEvent>
 #include <QUrl>
+#include <QWhatsThis>
 #include <gtest/gtest.h>
 
 #include "platform/help/Help.h"
@@ -85,6 +88,32 @@ TEST_F(Help, ContextIdsOpenTheirPageAndUnknownOnesTheContents) {
     QWidget* child = new QWidget(&parent);
     help::setContextId(&parent, 0x507CC);
     EXPECT_EQ(help::contextIdOf(child), 0x507CCu);
+}
+
+TEST_F(Help, ContextModeEndsWithItsClickOrWhenLeftOtherwise) {
+    QWidget window;
+    auto* target = new QWidget(&window);
+    help::setContextId(target, 0x507CF);
+    window.show();
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        return QApplication::sendEvent(target, &press);
+    };
+    help::enterContextMode();
+    click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].fileName(), QStringLiteral("editor.html"));
+    EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+    click();
+    EXPECT_EQ(opened.size(), 1u);
+
+    // Escape leaves the mode: the next click is an ordinary click again.
+    help::enterContextMode();
+    help::enterContextMode();
+    QWhatsThis::leaveWhatsThisMode();
+    click();
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(Help, WithoutTheHelpFolderAMessageSaysSo) {

@@ -1,3 +1,4 @@
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -70,15 +71,29 @@ TEST_F(DataExchangeTest, TextIsCp1252OfLimitedLengthAndTheFirstFailureStopsTheRe
 }
 
 TEST_F(DataExchangeTest, RadioIndexIsMinusOneWithoutAChoiceAndCombosInsertSorted) {
-    QRadioButton a, b;
-    a.setAutoExclusive(false);
-    b.setAutoExclusive(false);
-    int index = 1;
-    ui::DataExchange(Direction::Load).Radio({&a, &b}, index);
-    EXPECT_TRUE(b.isChecked());
-    b.setChecked(false);
-    ui::DataExchange(Direction::Save).Radio({&a, &b}, index);
-    EXPECT_EQ(index, -1);
+    // Radio buttons exclude each other as siblings or as members of a group.
+    QWidget page;
+    QButtonGroup group;
+    QRadioButton* siblings[] = {new QRadioButton(&page), new QRadioButton(&page)};
+    QRadioButton* grouped[] = {new QRadioButton(&page), new QRadioButton(&page)};
+    for (QRadioButton* b : grouped)
+        group.addButton(b);
+    for (auto [a, b] : {std::pair{siblings[0], siblings[1]}, std::pair{grouped[0], grouped[1]}}) {
+        int index = 1;
+        ui::DataExchange(Direction::Load).Radio({a, b}, index);
+        EXPECT_TRUE(b->isChecked());
+        index = -1;
+        ui::DataExchange(Direction::Load).Radio({a, b}, index);
+        EXPECT_FALSE(a->isChecked() || b->isChecked());
+        index = 5;
+        ui::DataExchange(Direction::Save).Radio({a, b}, index);
+        EXPECT_EQ(index, -1);
+        b->click();
+        a->click();
+        EXPECT_FALSE(b->isChecked()) << "still exclusive";
+        ui::DataExchange(Direction::Save).Radio({a, b}, index);
+        EXPECT_EQ(index, 0);
+    }
 
     QComboBox combo;
     for (const char* name : {"telnet", "Alpha", "beta", "ALPHA2"})

@@ -1,7 +1,10 @@
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
+#include "platform/ui/CommandIds.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "fixtures/ui/UiTesting.h"
@@ -87,6 +90,21 @@ TEST_F(DocumentManager, RecentFilesNewestFirstLimitedAndKeptInTheProfile) {
     ui::RecentFileList reread;
     reread.Load(program.profile(), 3);
     EXPECT_EQ(reread.entries(), expected);
+}
+
+TEST_F(DocumentManager, TheFileMenuShowsRecentFilesAsTheyAreNamed) {
+    open("R&D.log");
+    open("plain.log");
+    ui::CMDIFrameWnd& frame = program.mainFrame();
+    frame.SetDefaultMenu({ui::MenuItem::popup("&File", {ui::MenuItem::recentFiles()})});
+    QMenu* menu = frame.menuBar()->actions().front()->menu();
+    ASSERT_TRUE(menu);
+    frame.UpdateMenuItems(menu);
+    QAction* first = frame.commandAction(ui::cmd::FileMruFirst);
+    EXPECT_EQ(first->text().toStdString(), "&1 " + program.dir().file("plain.log"));
+    QAction* second = frame.commandAction(ui::cmd::FileMruFirst + 1);
+    EXPECT_EQ(second->text().toStdString(), "&2 " + program.dir().file("R&&D.log"));
+    EXPECT_TRUE(menu->actions().contains(second));
 }
 
 TEST_F(DocumentManager, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
