@@ -1,4 +1,5 @@
 #include "app/WorkspaceRecord.h"
+#include "platform/os/LittleEndian.h"
 
 #include <cstring>
 
@@ -8,17 +9,10 @@ constexpr size_t kControlIdOffset = 2 * WorkspaceRecord::kTextField;
 constexpr size_t kPlacementOffset = kControlIdOffset + 4;
 
 void putInt(std::vector<uint8_t>& out, size_t offset, int32_t value) {
-    auto bits = static_cast<uint32_t>(value);
-    for (size_t i = 0; i < 4; ++i)
-        out[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+    os::writeLE32(&out[offset], static_cast<uint32_t>(value));
 }
 
-int32_t getInt(const std::vector<uint8_t>& in, size_t offset) {
-    uint32_t bits = 0;
-    for (size_t i = 0; i < 4; ++i)
-        bits |= static_cast<uint32_t>(in[offset + i]) << (8 * i);
-    return static_cast<int32_t>(bits);
-}
+int32_t getInt(const std::vector<uint8_t>& in, size_t offset) { return static_cast<int32_t>(os::readLE32(&in[offset])); }
 
 std::string getText(const std::vector<uint8_t>& in, size_t offset) {
     const auto* first = reinterpret_cast<const char*>(in.data() + offset);

@@ -2,6 +2,7 @@
 
 #include "base/StringHelpers.h"
 #include "platform/codepage/AsciiCase.h"
+#include "platform/os/LittleEndian.h"
 
 #include <algorithm>
 
@@ -20,9 +21,10 @@ KZCallParams::KZCallParams(size_t size) : m_bytes(std::clamp(size, kHeaderSize, 
 }
 
 KZCallParams KZCallParams::copyOf(std::span<const uint8_t> block) {
-    uint32_t word = 0;
-    for (size_t i = 0; i < 4 && i < block.size(); ++i)
-        word |= static_cast<uint32_t>(block[i]) << (8 * i);
+    // The size word of a block too short to hold one reads its missing bytes as 0.
+    uint8_t head[4] = {};
+    std::copy_n(block.begin(), std::min<size_t>(4, block.size()), head);
+    const uint32_t word = os::readLE32(head);
     size_t count = std::min(std::clamp<size_t>(word, kHeaderSize, kMaxSize), block.size());
     KZCallParams copy(count);
     std::copy_n(block.begin(), count, copy.m_bytes.begin());
@@ -30,16 +32,9 @@ KZCallParams KZCallParams::copyOf(std::span<const uint8_t> block) {
     return copy;
 }
 
-uint32_t KZCallParams::sizeWord() const {
-    return static_cast<uint32_t>(m_bytes[0]) | static_cast<uint32_t>(m_bytes[1]) << 8 |
-           static_cast<uint32_t>(m_bytes[2]) << 16 | static_cast<uint32_t>(m_bytes[3]) << 24;
-}
+uint32_t KZCallParams::sizeWord() const { return os::readLE32(m_bytes.data()); }
 
-void KZCallParams::writeSizeWord() {
-    const auto size = static_cast<uint32_t>(m_bytes.size());
-    for (size_t i = 0; i < 4; ++i)
-        m_bytes[i] = static_cast<uint8_t>(size >> (8 * i));
-}
+void KZCallParams::writeSizeWord() { os::writeLE32(m_bytes.data(), static_cast<uint32_t>(m_bytes.size())); }
 
 KZPortCfg::KZPortCfg() {
     parseName();

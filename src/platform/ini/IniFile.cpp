@@ -398,6 +398,11 @@ bool commitOps(const std::string& givenPath, const std::vector<Op>& ops) {
         for (const Op& op : ops)
             apply(*doc, op);
         std::string updated = serialize(*doc);
+        if (updated == content) {
+            // Nothing changes: the file stays as it is, and so does every reader's view of it.
+            ::close(fd);
+            return true;
+        }
 
         std::string tmp = dir + "/.ini-XXXXXX";
         int tfd = ::mkostemp(tmp.data(), O_CLOEXEC);

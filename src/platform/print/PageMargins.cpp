@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ini/AppProfile.h"
+#include "platform/os/LittleEndian.h"
 
 namespace print {
 
@@ -17,17 +18,11 @@ int64_t roundingDivision(int64_t a, int64_t b) {
 }
 
 void putInt32(std::vector<uint8_t>& out, int32_t value) {
-    auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(bits >> (8 * i)));
+    out.resize(out.size() + 4);
+    os::writeLE32(&out[out.size() - 4], static_cast<uint32_t>(value));
 }
 
-int32_t getInt32(const std::vector<uint8_t>& in, size_t offset) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i)
-        bits |= uint32_t(in[offset + size_t(i)]) << (8 * i);
-    return static_cast<int32_t>(bits);
-}
+int32_t getInt32(const std::vector<uint8_t>& in, size_t offset) { return static_cast<int32_t>(os::readLE32(&in[offset])); }
 
 int32_t keepOrConvert(int32_t twips, int32_t dialogBefore, int32_t dialogAfter) {
     return dialogBefore == dialogAfter ? twips : dialogUnitsToTwips(dialogAfter);

@@ -1,4 +1,5 @@
 #include "platform/shell/InstanceChannel.h"
+#include "platform/os/LittleEndian.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,16 +22,15 @@ constexpr uint32_t kMaxField = 4096;
 constexpr int kPeerTimeoutMs = 2000;
 
 void putU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    char bytes[4];
+    os::writeLE32(bytes, v);
+    out.append(bytes, 4);
 }
 
 bool getU32(const std::string& in, size_t& pos, uint32_t& v) {
     if (pos + 4 > in.size())
         return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<uint32_t>(static_cast<unsigned char>(in[pos + static_cast<size_t>(i)])) << (8 * i);
+    v = os::readLE32(in.data() + pos);
     pos += 4;
     return true;
 }
