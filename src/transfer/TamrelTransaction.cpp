@@ -76,9 +76,11 @@ void CTamrelTransaction::OnStatementDone(bool success) {
 }
 
 bool CTamrelTransaction::SendStatement(const std::string& line) {
-    if (SendLine(line))
+    if (IsConnected() && SendLine(line))
         return true;
+    m_refusalPending = true;
     Defer([this] {
+        m_refusalPending = false;
         OnTransferError(TransactionResult::SendError);
         OnSendRefused();
     });

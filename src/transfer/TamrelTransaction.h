@@ -53,10 +53,13 @@ protected:
     // station prompt, the prompt is stripped and the rest classified again.
     // False without a parser or when no syntax fits.
     bool ClassifyReply(const std::string& line, CTamrelLine& classified) const;
-    // SendLine. A statement the server refuses gets no callback from it, so
-    // the refusal is reported from the event loop once the current callback
-    // has returned: OnTransferError(SendError), then OnSendRefused.
+    // SendLine while the connection is up. A statement refused gets no
+    // callback from the server, so the refusal is reported from the event
+    // loop once the current callback has returned: OnTransferError(SendError),
+    // then OnSendRefused.
     bool SendStatement(const std::string& line);
+    // A refusal waits to be reported.
+    bool IsRefusalPending() const { return m_refusalPending; }
     // After a refused statement was reported; the default goes on as after a
     // failed statement.
     virtual void OnSendRefused();
@@ -70,4 +73,5 @@ private:
     const CTamrelParser* m_parser;      // not owned
     CTerminalDisplay* m_echoTerminal;   // not owned
     QObject m_continuations;            // the context of deferred calls
+    bool m_refusalPending = false;
 };
