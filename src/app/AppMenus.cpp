@@ -4,6 +4,7 @@
 #include <QKeySequence>
 
 #include "app/AppIds.h"
+#include "editor/CommandIds.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/MainFrame.h"
 #include "textdoc/CommandIds.h"
@@ -58,6 +59,18 @@ MenuItem ConnectionPopup() {
          command(c::SetCommunicationPartner, "&Set Communication Partner ...")});
 }
 
+MenuItem TransferPopup() {
+    namespace e = editor::cmd;
+    return MenuItem::popup(
+        "&Transfer",
+        {command(e::DownloadBlock, "Download &Block\tF12"), command(e::DownloadLine, "Download &Line\tF11"),
+         command(e::DownloadSelection, "Download &Selection"), command(e::DownloadFromCursor, "Download from C&ursor"),
+         MenuItem::separator(), command(e::DownloadBlocks, "&Download multiple Blocks ..."),
+         command(e::DownloadDocument, "Download &whole Document"), MenuItem::separator(),
+         command(e::UploadBlocks, "&Upload multiple Blocks ..."), command(e::PredefinedUpload, "&Predefined Upload ..."),
+         command(e::UploadByCommand, "Upload by &Command ...")});
+}
+
 MenuItem RecordPopup() {
     return MenuItem::popup("&Record", {command(app::cmd::RecordToFile, "To &File ..."),
                                        command(app::cmd::RecordToPrinter, "To &Printer")});
@@ -93,6 +106,11 @@ ui::MenuSpec MainMenu() {
 
 ui::MenuSpec DocumentMenu() {
     return {filePopup(true), editPopup(),       ConnectionPopup(), RecordPopup(),
+            ViewPopup(),     WindowPopup(true), HelpPopup()};
+}
+
+ui::MenuSpec TamrelMenu() {
+    return {filePopup(true), editPopup(), ConnectionPopup(), TransferPopup(), RecordPopup(),
             ViewPopup(),     WindowPopup(true), HelpPopup()};
 }
 

@@ -34,6 +34,7 @@
 #include "platform/ui/TextIds.h"
 #include "platform/ui/View.h"
 #include "port/KZSerialPortMap.h"
+#include "transfer/TamrelDownloader.h"
 
 QM_IMPLEMENT_CLASS(CFWApplication, ui::CWinApp, false, 0)
 
@@ -312,7 +313,14 @@ void CFWApplication::SaveDefaultFont() {
     profile.WriteProfileInt(kFontSection, "CharSet", m_charSet);
 }
 
+void CFWApplication::LoadErrorLimits() {
+    CTamrelDownloader::LoadErrorLimit(GetProfile());
+    m_loaded.errorLimits = true;
+}
+
 void CFWApplication::ExitInstance() {
+    if (m_loaded.errorLimits)
+        CTamrelDownloader::SaveErrorLimit(GetProfile(), CTamrelDownloader::GetErrorLimit());
     if (m_loaded.defaultFont)
         SaveDefaultFont();
     SaveConnection();

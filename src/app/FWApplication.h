@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/WorkspaceManager.h"
+#include "editor/TamrelDocServices.h"
 #include "config/ConfigStorage.h"
 #include "config/SectionArchive.h"
 #include "lang/TamrelParser.h"
@@ -20,8 +21,9 @@
 
 class CCommunicationServer;
 class CDialogAlerts;
+class CTerminalDisplay;
 
-class CFWApplication : public ui::CWinApp {
+class CFWApplication : public ui::CWinApp, public CTamrelDocServices {
     Q_OBJECT
     QM_DECLARE_CLASS(CFWApplication)
 public:
@@ -41,8 +43,12 @@ public:
     static int CharSetFromCodePage(int codePage);
 
     // None before start-up and after exit.
-    CCommunicationServer* GetCommunicationServer() const { return m_server.get(); }
+    CCommunicationServer* GetCommunicationServer() const override { return m_server.get(); }
     CTamrelParser& GetParser() { return m_parser; }
+    const CTamrelParser* GetTamrelParser() const override { return &m_parser; }
+    // The terminal window that shows the station's output; null until it exists.
+    CTerminalDisplay* GetTerminalDisplay() const override { return m_terminalDisplay; }
+    void SetTerminalDisplay(CTerminalDisplay* display) { m_terminalDisplay = display; }
     CConfigStorage& GetSettingsStorage() { return m_settings; }
     CWorkspaceManager& GetWorkspaceManager() { return m_workspace; }
 
@@ -63,6 +69,8 @@ public:
     // Section "DefaultFont" of the profile.
     virtual void LoadDefaultFont();
     virtual void SaveDefaultFont();
+    // "Download"/"ErrorLimit": loaded at start-up, written back at exit.
+    void LoadErrorLimits();
     // Makes the main window object and records it; false when it cannot be made.
     virtual bool CreateMainFrame();
 
@@ -89,6 +97,7 @@ private:
         bool connectionSettings = false;
         bool conversionSwitch = false;
         bool lastPortType = false;
+        bool errorLimits = false;
     };
 
     void LoadSerialPortMap();
@@ -106,6 +115,7 @@ private:
     CTamrelParser m_parser;
     std::unique_ptr<CDialogAlerts> m_alerts;
     std::unique_ptr<CCommunicationServer> m_server;
+    CTerminalDisplay* m_terminalDisplay = nullptr;  // not owned
     int m_charSet = 0;
     Loaded m_loaded;
     bool m_terminated = false;

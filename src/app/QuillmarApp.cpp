@@ -8,7 +8,12 @@
 #include "app/BetaNoticeDlg.h"
 #include "app/FWChildFrame.h"
 #include "app/FWMultiDocTemplate.h"
+#include "app/AppIds.h"
 #include "app/MainFrame.h"
+#include "comm/CommunicationServer.h"
+#include "comm/SinglePortManager.h"
+#include "comm/ui/CommunicationPartnerDlg.h"
+#include "editor/TamrelDoc.h"
 #include "platform/strings/StringTable.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/MessageBox.h"
@@ -29,6 +34,23 @@ constexpr QSize kDefaultSize(1024, 720);
 CQuillmarApp::CQuillmarApp(std::vector<std::string> files, shell::InstanceListener* listener)
     : m_files(std::move(files)), m_listener(listener) {
     MapCommand(ui::cmd::AppAbout, [this] { CAboutDlg(GetMainWnd()).exec(); });
+    MapCommand(app::cmd::SetCommunicationPartner, [this] { ChooseCommunicationPartner(); });
+    MapUpdate(app::cmd::SetCommunicationPartner, [this](ui::CCmdUI& state) {
+        const CCommunicationServer* server = GetCommunicationServer();
+        const CSinglePortManager* ports = server ? server->GetPortManager() : nullptr;
+        // Not while a transfer runs: its statements come from the partner it started with.
+        state.Enable(ports && !server->IsIdentifying() && !server->IsTransferActive() && ports->IsConnected());
+    });
+}
+
+void CQuillmarApp::ChooseCommunicationPartner() {
+    CCommunicationServer* server = GetCommunicationServer();
+    if (!server)
+        return;
+    CCommunicationPartnerDlg dialog(server, GetMainWnd());
+    dialog.SetPartner(server->GetCurrentPartner());
+    if (dialog.exec() == QDialog::Accepted)
+        server->SetCurrentPartner(dialog.GetPartner());
 }
 
 CQuillmarApp::~CQuillmarApp() = default;
@@ -41,6 +63,7 @@ bool CQuillmarApp::InitInstance() {
         return false;
     // OLE has no counterpart on this platform: nothing to initialise or register.
     LoadStdProfileSettings(kRecentFileCount);
+    LoadErrorLimits();
     AddDocTemplates();
     ListenForOtherStarts();
     GetMainWnd()->show();
@@ -82,15 +105,18 @@ bool CQuillmarApp::ShowBetaNotice() {
 }
 
 void CQuillmarApp::AddDocTemplates() {
-    // Until the Tamrel editor and the log view exist, both document types
-    // open in the text document and viewer they are built on.
-    for (int id : {kTamrelTemplate, kLogFileTemplate}) {
-        auto docTemplate = std::make_unique<CFWMultiDocTemplate>(id, QM_RUNTIME_CLASS(CBasicTextDocument),
-                                                                 QM_RUNTIME_CLASS(CFWChildFrame),
-                                                                 QM_RUNTIME_CLASS(CBasicTextViewer), false);
-        docTemplate->SetMenu(appmenu::DocumentMenu());
-        AddDocTemplate(std::move(docTemplate));
-    }
+    // Until the editor frame and the log view exist, Tamrel documents show in
+    // the text viewer and log files are plain text documents.
+    auto tamrel = std::make_unique<CFWMultiDocTemplate>(kTamrelTemplate, QM_RUNTIME_CLASS(CTamrelDoc),
+                                                        QM_RUNTIME_CLASS(CFWChildFrame),
+                                                        QM_RUNTIME_CLASS(CBasicTextViewer), false);
+    tamrel->SetMenu(appmenu::TamrelMenu());
+    AddDocTemplate(std::move(tamrel));
+    auto logFiles = std::make_unique<CFWMultiDocTemplate>(kLogFileTemplate, QM_RUNTIME_CLASS(CBasicTextDocument),
+                                                          QM_RUNTIME_CLASS(CFWChildFrame),
+                                                          QM_RUNTIME_CLASS(CBasicTextViewer), false);
+    logFiles->SetMenu(appmenu::DocumentMenu());
+    AddDocTemplate(std::move(logFiles));
 }
 
 void CQuillmarApp::ListenForOtherStarts() {

@@ -29,6 +29,8 @@ public:
 
 private:
     void LoadResourceFile();
+    // 36029: the partner dialog; OK makes the choice the current partner.
+    void ChooseCommunicationPartner();
     void AddDocTemplates();
     void ListenForOtherStarts();
     void OnOtherStart();

@@ -34,6 +34,7 @@ public:
     virtual bool IsReadOnly() const;
 
     textstore::TextStore& GetTextStore() { return m_store; }
+    const textstore::TextStore& GetTextStore() const { return m_store; }
     // The text view of the document, if one is bound.
     CBasicTextViewer* GetView() const { return m_view; }
 

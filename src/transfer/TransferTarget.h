@@ -14,7 +14,7 @@ class CTransferErrorList;
 class CTransferTarget {
 public:
     // Shown in the captions of the transfer's dialogs.
-    virtual std::string GetTitle() const = 0;
+    virtual std::string GetDocumentTitle() const = 0;
     // The list takes the error; false when it refused it (the caller then
     // deletes it).
     virtual bool AddTransferError(CTransferError* error) = 0;

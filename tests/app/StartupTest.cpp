@@ -17,6 +17,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/strings/StringTable.h"
 #include "platform/ui/Text.h"
+#include "transfer/TamrelDownloader.h"
 
 namespace {
 
@@ -42,8 +43,9 @@ TEST_F(Startup, ACleanStartAndExitLeaveTheSectionsTheExitWrites) {
     program.exit();
 
     EXPECT_EQ(ini::File(program.windowsFile("Quillmar.ini")).sectionNames(),
-              (std::vector<std::string>{"ControlBar-Summary", "DefaultFont", "Connection"}));
+              (std::vector<std::string>{"ControlBar-Summary", "Download", "DefaultFont", "Connection"}));
     EXPECT_TRUE(setting("ControlBar-Summary", "State"));
+    EXPECT_EQ(setting("Download", "ErrorLimit"), "50");
     EXPECT_EQ(setting("DefaultFont", "PointSize"), "-12");
     EXPECT_EQ(setting("DefaultFont", "Weight"), "400");
     EXPECT_EQ(setting("DefaultFont", "Italic"), "0");
@@ -53,6 +55,17 @@ TEST_F(Startup, ACleanStartAndExitLeaveTheSectionsTheExitWrites) {
     EXPECT_EQ(setting("Connection", "UseConversionTable"), "0");
     EXPECT_TRUE(ini::File(program.windowsFile("Registry.ini"))
                     .read("HKCU\\Software\\Marrowind\\Tools\\New QUILLMAR Editor\\WorkSpace", "MainFrame"));
+}
+
+TEST_F(Startup, TheDownloadErrorLimitIsLoadedAtStartAndWrittenBackAtExit) {
+    program.writeWindowsFile("Quillmar.ini", "[Download]\r\nErrorLimit=10\r\n");
+    ASSERT_TRUE(program.start());
+    EXPECT_EQ(CTamrelDownloader::GetErrorLimit(), 10);
+    ASSERT_TRUE(program.closeMainWindow());
+    program.exit();
+    EXPECT_EQ(setting("Download", "ErrorLimit"), "10");
+    ini::AppProfile scratch(program.windowsFile("scratch.ini"));
+    CTamrelDownloader::SaveErrorLimit(scratch, CTamrelDownloader::kDefaultErrorLimit);
 }
 
 TEST_F(Startup, AFailedStartShowsItsMessageAndTheExitWritesBackOnlyWhatWasLoaded) {

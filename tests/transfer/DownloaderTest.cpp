@@ -50,7 +50,7 @@ public:
         m_content.Build(parser, lang::StringListSource(m_lines));
     }
 
-    std::string GetTitle() const override { return "Test.tml"; }
+    std::string GetDocumentTitle() const override { return "Test.tml"; }
     bool AddTransferError(CTransferError* error) override { return errors.Add(error); }
     const CTransferErrorList& GetTransferErrors() const override { return errors; }
     void ShowMessage(const std::string& text) override { messages.push_back(text); }

@@ -1,0 +1,426 @@
+#include "editor/TamrelDoc.h"
+
+#include <QTextCursor>
+
+#include "comm/CommunicationServer.h"
+#include "comm/PartnerDevice.h"
+#include "editor/CommandIds.h"
+#include "editor/TamrelDocServices.h"
+#include "lang/TamrelCategory.h"
+#include "lang/TamrelParser.h"
+#include "lang/TamrelText.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/WaitCursor.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/MainFrame.h"
+#include "textdoc/BasicTextViewer.h"
+#include "transfer/TamrelDownloader.h"
+#include "transfer/ui/DownloadProgressDlg.h"
+
+QM_IMPLEMENT_CLASS(CTamrelDoc, CBasicTextDocument, true, 0)
+
+namespace {
+
+namespace textid {
+constexpr int ErrorsWillBeRemoved = 1210;
+constexpr int CannotCloseDuringTransfer = 1213;
+}  // namespace textid
+
+const CTamrelDocServices* applicationServices() {
+    return dynamic_cast<const CTamrelDocServices*>(ui::CWinApp::instance());
+}
+
+// The lines of the document as the full build reads them.
+class DocumentLines : public lang::LineSource {
+public:
+    explicit DocumentLines(const CBasicTextDocument& doc) : m_doc(doc), m_count(doc.GetLineCount()) {}
+    int GetLineCount() const override { return m_count; }
+    void GetLine(int index, std::string& text) const override { text = m_doc.GetLine(index); }
+
+private:
+    const CBasicTextDocument& m_doc;
+    int m_count;
+};
+
+// The text up to its first blank (0x01 to 0x20).
+std::string_view firstWord(std::string_view text) {
+    size_t end = 0;
+    while (end < text.size() && !lang::isBlank(text[end]))
+        ++end;
+    return text.substr(0, end);
+}
+
+bool isControllerPartner(const CPartnerDevice* partner) {
+    return partner && partner->GetCategory() == PartnerCategory::Controller;
+}
+
+}  // namespace
+
+CTamrelDoc::CTamrelDoc() : CTamrelDoc(applicationServices()) {}
+
+CTamrelDoc::CTamrelDoc(const CTamrelDocServices* services) : m_services(services) {
+    CCommunicationServer* server = services ? services->GetCommunicationServer() : nullptr;
+    m_parser = services ? services->GetTamrelParser() : nullptr;
+    m_downloader = std::make_unique<CTamrelDownloader>(server ? server->GetTransferTransactionServer() : nullptr,
+                                                       m_parser, services ? services->GetTerminalDisplay() : nullptr,
+                                                       this);
+    RegisterCommands();
+    RegisterViewCommands();
+}
+
+CTamrelDoc::~CTamrelDoc() = default;
+
+// ---- block structure ---------------------------------------------------------
+
+bool CTamrelDoc::BuildContent(bool updateViews) {
+    if (m_contentValid)
+        return true;
+    ui::WaitCursor wait;
+    if (!m_parser)
+        return false;
+    m_content.RemoveAll();
+    m_content.Build(*m_parser, DocumentLines(*this));
+    m_contentValid = true;
+    if (updateViews)
+        UpdateAllViews(nullptr, static_cast<int>(TamrelDocHint::ContentBuilt));
+    return true;
+}
+
+void CTamrelDoc::SetModifiedFlag(bool modified) {
+    CBasicTextDocument::SetModifiedFlag(modified);
+    if (IsModified())
+        m_contentValid = false;
+}
+
+CTamrelBlock* CTamrelDoc::AppendLine(const std::string& text) {
+    if (!GetView())
+        return nullptr;
+    textstore::TextStore& store = GetTextStore();
+    const int lastLine = store.lineCount() - 1;
+    // A last line without its break would swallow the new line.
+    const QString breakFirst = store.lineText(lastLine).empty() ? QString() : QStringLiteral("\n");
+    const int end = store.length();
+    store.replaceWithoutUndo(end, end, breakFirst + ui::toQString(text) + QLatin1Char('\n'));
+    SetModifiedFlag(true);
+    if (!m_parser)
+        return nullptr;
+    bool added = false;
+    CTamrelBlock* block = m_content.Append(*m_parser, store.lineCount() - 2, text, &added);
+    if (added && block)
+        UpdateAllViews(nullptr, static_cast<int>(TamrelDocHint::BlockAdded), block);
+    return block;
+}
+
+bool CTamrelDoc::SelectBlock(const CTamrelBlock* block) {
+    CBasicTextViewer* view = GetView();
+    if (!block || !view)
+        return false;
+    const textstore::TextStore& store = GetTextStore();
+    const int endLine = block->GetEndIndex();
+    const int start = store.positionOfLine(block->GetBeginIndex());
+    const int end = store.positionOfLine(endLine) + static_cast<int>(ui::toQString(store.lineText(endLine)).size());
+    view->setSelection(start, end);
+    view->ensureCursorVisible();
+    view->scrollToLine(std::max(block->GetBeginIndex() - 3, 0));
+    return true;
+}
+
+bool CTamrelDoc::SelectLine(const CTamrelLine* line) {
+    CBasicTextViewer* view = GetView();
+    if (!line || !view || line->GetIndex() < 0)
+        return false;
+    const textstore::TextStore& store = GetTextStore();
+    const int start = store.positionOfLine(line->GetIndex());
+    view->setSelection(start, start + static_cast<int>(ui::toQString(store.lineText(line->GetIndex())).size()));
+    view->ensureCursorVisible();
+    view->scrollToLine(std::max(line->GetIndex() - 3, 0));
+    return true;
+}
+
+// ---- transfers ---------------------------------------------------------------
+
+CPartnerDevice* CTamrelDoc::GetCurrentPartner() const {
+    CCommunicationServer* server = m_services ? m_services->GetCommunicationServer() : nullptr;
+    return server ? server->GetCurrentPartner() : nullptr;
+}
+
+bool CTamrelDoc::CanUpload() const {
+    CCommunicationServer* server = m_services ? m_services->GetCommunicationServer() : nullptr;
+    return !m_downloadRunning && !m_uploadRunning && GetView() && server && !server->IsTransferActive() &&
+           isControllerPartner(GetCurrentPartner()) && !IsReadOnly();
+}
+
+bool CTamrelDoc::CanDownload() const {
+    CCommunicationServer* server = m_services ? m_services->GetCommunicationServer() : nullptr;
+    return !m_downloadRunning && !m_uploadRunning && GetView() && server && !server->IsTransferActive() &&
+           !m_downloader->IsRegistered() && isControllerPartner(GetCurrentPartner());
+}
+
+void CTamrelDoc::SetEditorLock(bool lock) {
+    CBasicTextViewer* view = GetView();
+    if (!view || view->isReadOnly() == lock || (!lock && IsReadOnly()))
+        return;
+    view->setReadOnly(lock);
+    UpdateAllViews(nullptr, static_cast<int>(TamrelDocHint::EditorLock));
+}
+
+bool CTamrelDoc::IsEditorLocked() const { return !GetView() || GetView()->isReadOnly(); }
+
+bool CTamrelDoc::StartDownload(bool withPrePost, bool showProgress) {
+    SetEditorLock(true);
+    BuildContent(true);
+    if (m_parts.GetCount() == 0) {
+        SetEditorLock(false);
+        return false;
+    }
+    RemoveDownloadErrorsInParts();
+    m_downloadRunning = m_downloader->Start(&m_parts, withPrePost, showProgress);
+    if (!m_downloadRunning)
+        SetEditorLock(false);
+    return m_downloadRunning;
+}
+
+void CTamrelDoc::RemoveDownloadErrorsInParts() {
+    ui::WaitCursor wait;
+    std::vector<CTransferError*> inParts;
+    for (const auto& error : m_errors.GetErrors()) {
+        if (error->GetKind() != TransferErrorKind::Download || !RelocateErrorContext(&error->GetContext()))
+            continue;
+        for (int i = 0; i < m_parts.GetCount(); ++i) {
+            const CDownloadPart* part = m_parts.GetAt(i);
+            if (error->GetContext().IsLineInRange(part->GetFirstLine(), part->GetLastLine())) {
+                inParts.push_back(error.get());
+                break;
+            }
+        }
+    }
+    for (CTransferError* error : inParts)
+        RemoveTransferError(error);
+}
+
+void CTamrelDoc::OnDownloadFinished() {
+    m_parts.RemoveAll();
+    m_downloadRunning = false;
+    if (CBasicTextViewer* view = GetView()) {
+        const int start = view->selectionStart();
+        view->setSelection(start, start);
+    }
+    SetEditorLock(false);
+}
+
+bool CTamrelDoc::DownloadBlockAt(int line) {
+    if (!CanDownload() || !HasText())
+        return false;
+    BuildContent(true);
+    const CTamrelBlock* block = m_content.FindBlockAt(line);
+    if (!block || !block->IsValid())
+        return false;
+    m_parts.RemoveAll();
+    m_parts.Add(new CDownloadBlock(*block));
+    return StartDownload(true, true);
+}
+
+bool CTamrelDoc::DownloadLines(int first, int last, bool withPrePost, bool showProgress) {
+    if (!CanDownload())
+        return false;
+    m_parts.RemoveAll();
+    m_parts.Add(new CDownloadRange(first, last));
+    return StartDownload(withPrePost, showProgress);
+}
+
+bool CTamrelDoc::ConfirmErrorsRemoved() const {
+    return m_errors.GetCount() == 0 || ui::messageBox(ui::text(textid::ErrorsWillBeRemoved), ui::Buttons::YesNoCancel,
+                                                      ui::Icon::Question) == ui::Answer::Yes;
+}
+
+bool CTamrelDoc::DownloadWholeDocument() {
+    if (!CanDownload() || !ConfirmErrorsRemoved())
+        return false;
+    BuildContent(true);
+    // The empty line after a final break counts, and is never sent.
+    CDownloadRange range(0, GetLineCount() - 1);
+    // Leading blocks that are not sent are skipped; the walk resumes at the
+    // end line of the last one.
+    for (auto position = m_content.GetHeadPosition(); position;) {
+        const CTamrelBlock* block = m_content.GetNext(position);
+        const CTamrelCategory* category = block->GetCategory();
+        if (!category || !category->Is(ReservedCategoryId::NotSent) || range.GetFirstLine() > block->GetBeginIndex() ||
+            range.GetLastLine() < block->GetEndIndex())
+            break;
+        range.SetFirstLine(block->GetEndIndex());
+    }
+    m_parts.RemoveAll();
+    m_parts.Add(new CDownloadRange(range.GetFirstLine(), range.GetLastLine()));
+    return StartDownload(true, true);
+}
+
+// ---- transfer errors ---------------------------------------------------------
+
+bool CTamrelDoc::AddTransferError(CTransferError* error) {
+    if (!m_errors.Add(error))
+        return false;
+    UpdateAllViews(nullptr, static_cast<int>(TamrelDocHint::ErrorsChanged));
+    return true;
+}
+
+bool CTamrelDoc::RemoveTransferError(CTransferError* error) {
+    if (!m_errors.Remove(error))
+        return false;
+    delete error;
+    UpdateAllViews(nullptr, static_cast<int>(TamrelDocHint::ErrorsChanged));
+    return true;
+}
+
+bool CTamrelDoc::RelocateErrorContext(CTamrelContext* context) {
+    if (!context || !context->GetBlock().IsValid() || !context->GetLine().IsClassified())
+        return false;
+    CTamrelBlock& block = context->GetBlock();
+    CTamrelLine& line = context->GetLine();
+    const bool isBeginLine = line.GetIndex() == block.GetBeginIndex();
+    BuildContent(true);
+    std::vector<CTamrelBlock*> candidates;
+    if (!m_content.FindBlocksByName(block, candidates))
+        return false;
+    for (const CTamrelBlock* candidate : candidates) {
+        const int index = isBeginLine ? candidate->GetBeginIndex() : FindLineInBlock(line, *candidate);
+        if (index < 0)
+            continue;
+        block.GetBeginLine().SetIndex(candidate->GetBeginIndex());
+        block.GetEndLine().SetIndex(candidate->GetEndIndex());
+        line.SetIndex(index);
+        return true;
+    }
+    return false;
+}
+
+int CTamrelDoc::FindLineInBlock(const CTamrelLine& wanted, const CTamrelBlock& candidate) const {
+    const bool oneLine = candidate.GetBeginIndex() == candidate.GetEndIndex();
+    const CTamrelCategory* category = wanted.GetCategory();
+    const std::string wantedTrimmed = wanted.GetTrimmedText();
+    for (int index = oneLine ? candidate.GetBeginIndex() : candidate.GetBeginIndex() + 1;
+         index <= candidate.GetEndIndex(); ++index) {
+        int at = index;
+        CTamrelLine line(m_parser, index, GetLine(at));
+        if (at < 0)
+            break;
+        line.Classify(oneLine ? nullptr : &candidate);
+        if (line.GetSyntax() != wanted.GetSyntax() || !category)
+            continue;
+        const std::string trimmed = line.GetTrimmedText();
+        const bool sameFirstWord = firstWord(trimmed) == firstWord(wantedTrimmed);
+        switch (category->GetId()) {
+        case static_cast<int>(ReservedCategoryId::NoNameCheck):
+            if (sameFirstWord)
+                return index;
+            break;
+        case static_cast<int>(ReservedCategoryId::Prompt): return index;
+        default:
+            if (sameFirstWord && line.GetSignificantText() == wanted.GetSignificantText())
+                return index;
+            break;
+        }
+    }
+    return -1;
+}
+
+// ---- the downloader's view ---------------------------------------------------
+
+std::string CTamrelDoc::GetDocumentTitle() const { return ui::fromQString(GetTitle()).value_or(std::string()); }
+
+void CTamrelDoc::ShowMessage(const std::string& text) { ui::messageBox(ui::toQString(text)); }
+
+CDownloadProgress* CTamrelDoc::CreateDownloadProgress(CTamrelDownloader& owner) {
+    ui::CWinApp* app = ui::CWinApp::instance();
+    return new CDownloadProgressDlg(&owner, GetTitle(), app ? app->GetMainWnd() : nullptr);
+}
+
+// ---- framework ---------------------------------------------------------------
+
+bool CTamrelDoc::OnOpenDocument(const std::string& path) {
+    if (!CBasicTextDocument::OnOpenDocument(path))
+        return false;
+    m_contentValid = false;
+    BuildContent(false);
+    return true;
+}
+
+bool CTamrelDoc::OnSaveDocument(const std::string& path) {
+    if (!m_contentValid)
+        BuildContent(true);
+    return CBasicTextDocument::OnSaveDocument(path);
+}
+
+bool CTamrelDoc::CanCloseFrame(ui::CMDIChildWnd* frame) {
+    if (m_downloadRunning || m_uploadRunning) {
+        ui::messageBox(ui::text(textid::CannotCloseDuringTransfer));
+        return false;
+    }
+    if (!ConfirmErrorsRemoved())
+        return false;
+    if (!CBasicTextDocument::CanCloseFrame(frame))
+        return false;
+    CBasicTextDocument::SetModifiedFlag(false);
+    return true;
+}
+
+// ---- commands ----------------------------------------------------------------
+
+void CTamrelDoc::RegisterCommands() {
+    namespace c = editor::cmd;
+    MapCommand(c::DownloadDocument, [this] { DownloadWholeDocument(); });
+    MapUpdate(c::DownloadDocument, [this](ui::CCmdUI& ui) { ui.Enable(HasText() && CanDownload()); });
+    // The uploads come with the uploader.
+    for (int id : {c::Upload, c::UploadBlocks, c::PredefinedUpload, c::UploadByCommand})
+        MapUpdate(id, [](ui::CCmdUI& ui) { ui.Enable(false); });
+}
+
+int CTamrelDoc::CaretLine() const {
+    CBasicTextViewer* view = GetView();
+    return view ? GetTextStore().lineOfPosition(view->textCursor().position()) : -1;
+}
+
+bool CTamrelDoc::SelectionLines(int& first, int& last) const {
+    CBasicTextViewer* view = GetView();
+    if (!view)
+        return false;
+    const textstore::TextStore& store = GetTextStore();
+    const int start = view->selectionStart();
+    const int end = view->selectionEnd();
+    first = store.lineOfPosition(start);
+    last = store.lineOfPosition(end);
+    if (end > start && store.positionOfLine(last) == end)
+        --last;
+    return true;
+}
+
+// The editor's commands, with the caret and selection of the text view.
+void CTamrelDoc::RegisterViewCommands() {
+    namespace c = editor::cmd;
+    auto hasSelection = [this] { return GetView() && GetView()->textCursor().hasSelection(); };
+    for (int id : {c::DownloadBlock, c::Download}) {
+        MapCommand(id, [this] { DownloadBlockAt(CaretLine()); });
+        MapUpdate(id, [this](ui::CCmdUI& ui) { ui.Enable(CanDownload() && HasText()); });
+    }
+    MapCommand(c::DownloadSelection, [this, hasSelection] {
+        int first = 0, last = 0;
+        if (hasSelection() && SelectionLines(first, last))
+            DownloadLines(first, last, false, true);
+    });
+    MapUpdate(c::DownloadSelection, [this, hasSelection](ui::CCmdUI& ui) { ui.Enable(CanDownload() && hasSelection()); });
+    MapCommand(c::DownloadLine, [this] {
+        int first = 0, last = 0;
+        if (SelectionLines(first, last) && first == last)
+            DownloadLines(first, first, false, false);
+    });
+    MapUpdate(c::DownloadLine, [this](ui::CCmdUI& ui) {
+        int first = 0, last = 0;
+        ui.Enable(CanDownload() && HasText() && SelectionLines(first, last) && first == last);
+    });
+    MapCommand(c::DownloadFromCursor, [this] {
+        int first = 0, last = 0;
+        if (HasText() && SelectionLines(first, last))
+            DownloadLines(first, GetLineCount() - 1, false, true);
+    });
+    MapUpdate(c::DownloadFromCursor, [this](ui::CCmdUI& ui) { ui.Enable(CanDownload() && HasText()); });
+}

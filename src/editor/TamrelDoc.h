@@ -1,0 +1,115 @@
+#pragma once
+// The document of a Tamrel program text (template 2: *.tml and the device
+// configuration types). On top of the text it keeps the block structure, the
+// downloader with the parts it sends, and the list of transfer errors. It
+// decides when a transfer may start, locks the editor while one runs, keeps
+// errors attached to their lines after edits and offers the transfer
+// commands. A download never changes the text.
+
+#include <memory>
+#include <string>
+
+#include "lang/TamrelFileContent.h"
+#include "textdoc/BasicTextDocument.h"
+#include "transfer/DownloadParts.h"
+#include "transfer/TransferError.h"
+#include "transfer/TransferTarget.h"
+
+class CCommunicationServer;
+class CPartnerDevice;
+class CTamrelDocServices;
+class CTamrelDownloader;
+class CTamrelParser;
+
+// Update hints of the document; 0 updates everything.
+enum class TamrelDocHint : int {
+    All = 0,
+    EditorLock = 1,
+    ContentBuilt = 2,
+    BlockAdded = 3,   // the object is the new block
+    ErrorsChanged = 4,
+};
+
+class CTamrelDoc : public CBasicTextDocument, public CDownloadTarget {
+    QM_DECLARE_CLASS(CTamrelDoc)
+public:
+    // The services of the running application, when it offers them.
+    CTamrelDoc();
+    explicit CTamrelDoc(const CTamrelDocServices* services);
+    ~CTamrelDoc() override;
+
+    // Block structure. A full build when the structure does not match the
+    // text; true when it is valid afterwards.
+    bool BuildContent(bool updateViews);
+    const CTamrelFileContent& GetFileContent() const override { return m_content; }
+    bool IsContentValid() const { return m_contentValid; }
+    // Appends a line (uploads) and extends the structure by it; the block
+    // that holds it, or the last block, or null.
+    CTamrelBlock* AppendLine(const std::string& text);
+    // Every edit makes the structure invalid.
+    void SetModifiedFlag(bool modified = true) override;
+    // Selects the block's or the line's text in the editor with three lines
+    // visible above it.
+    bool SelectBlock(const CTamrelBlock* block);
+    bool SelectLine(const CTamrelLine* line);
+
+    // Transfers.
+    bool CanDownload() const;
+    bool CanUpload() const;
+    // The caller has filled the download parts.
+    bool StartDownload(bool withPrePost, bool showProgress);
+    bool IsDownloadRunning() const { return m_downloadRunning; }
+    bool IsUploadRunning() const { return m_uploadRunning; }
+    CDownloadParts& GetDownloadParts() { return m_parts; }
+    CTamrelDownloader& GetDownloader() { return *m_downloader; }
+    CPartnerDevice* GetCurrentPartner() const;
+    void SetEditorLock(bool lock);
+    bool IsEditorLocked() const;
+
+    // The download commands; the parts are replaced.
+    bool DownloadBlockAt(int line);
+    bool DownloadLines(int first, int last, bool withPrePost, bool showProgress);
+    bool DownloadWholeDocument();
+
+    // Transfer errors.
+    const CTransferErrorList& GetTransferErrors() const override { return m_errors; }
+    bool AddTransferError(CTransferError* error) override;
+    // Removed and deleted; false when it was not listed.
+    bool RemoveTransferError(CTransferError* error);
+    // Moves the context to where its line is now; false when not found.
+    bool RelocateErrorContext(CTamrelContext* context);
+
+    // The downloader's view of the document.
+    std::string GetDocumentTitle() const override;
+    std::string GetLine(int& index) const override { return CBasicTextDocument::GetLine(index); }
+    void ShowMessage(const std::string& text) override;
+    void OnDownloadFinished() override;
+    CDownloadProgress* CreateDownloadProgress(CTamrelDownloader& owner) override;
+
+    bool OnOpenDocument(const std::string& path) override;
+    bool OnSaveDocument(const std::string& path) override;
+    bool CanCloseFrame(ui::CMDIChildWnd* frame) override;
+
+private:
+    void RegisterCommands();
+    void RegisterViewCommands();
+    // Line range of the editor's selection; false without editor.
+    bool SelectionLines(int& first, int& last) const;
+    int CaretLine() const;
+    // The index of the context's line within the candidate block; -1 when not found.
+    int FindLineInBlock(const CTamrelLine& line, const CTamrelBlock& candidate) const;
+    void RemoveDownloadErrorsInParts();
+    // 1210; true only for Yes.
+    bool ConfirmErrorsRemoved() const;
+
+    const CTamrelDocServices* m_services;  // not owned
+    const CTamrelParser* m_parser = nullptr;
+    CCommunicationServer* m_server = nullptr;
+    CTamrelFileContent m_content;
+    bool m_contentValid = false;
+    std::unique_ptr<CTamrelDownloader> m_downloader;
+    CDownloadParts m_parts{&m_content};
+    bool m_downloadRunning = false;
+    bool m_uploadRunning = false;
+    CTransferErrorList m_errors;
+};
