@@ -1,5 +1,6 @@
 // Opening a 100,000-line text document and walking it with the line access
-// the Tamrel document and the downloader use.
+// the Tamrel document and the downloader use; opening a 50 MB file into a
+// window until it is painted and usable.
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int kLines = 100000;
+constexpr size_t kLargeBytes = 50u << 20;
 
 const std::string& largeFile(fixtures::TempDir& dir) {
     static std::string path = [&dir] {
@@ -26,6 +28,17 @@ const std::string& largeFile(fixtures::TempDir& dir) {
         for (int i = 0; i < kLines; ++i)
             bytes += "  LIST BLOCK" + std::to_string(i) + " ; \xE4\xF6\xFC comment of a program line\r\n";
         return dir.write("large.tml", bytes);
+    }();
+    return path;
+}
+
+const std::string& fiftyMegabyteFile(fixtures::TempDir& dir) {
+    static std::string path = [&dir] {
+        std::string bytes;
+        bytes.reserve(kLargeBytes + 100);
+        for (int i = 0; bytes.size() < kLargeBytes; ++i)
+            bytes += "  LIST BLOCK" + std::to_string(i) + " ; \xE4\xF6\xFC comment of a program line\r\n";
+        return dir.write("fifty.tml", bytes);
     }();
     return path;
 }
@@ -45,9 +58,8 @@ void BM_TextDocumentOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_TextDocumentOpen)->Unit(benchmark::kMillisecond);
 
-void BM_TextDocumentOpenInWindow(benchmark::State& state) {
-    uitest::ensureApplication();
-    const std::string& path = largeFile(benchDir());
+// Until the window has shown the document's first page.
+void openInWindow(benchmark::State& state, const std::string& path) {
     ini::AppProfile profile(benchDir().file("Quillmar.ini"));
     ui::CWinApp app;
     app.SetProfile(&profile);
@@ -67,7 +79,18 @@ void BM_TextDocumentOpenInWindow(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+void BM_TextDocumentOpenInWindow(benchmark::State& state) {
+    uitest::ensureApplication();
+    openInWindow(state, largeFile(benchDir()));
+}
 BENCHMARK(BM_TextDocumentOpenInWindow)->Unit(benchmark::kMillisecond);
+
+void BM_TextDocumentOpen50MBInWindow(benchmark::State& state) {
+    uitest::ensureApplication();
+    openInWindow(state, fiftyMegabyteFile(benchDir()));
+}
+BENCHMARK(BM_TextDocumentOpen50MBInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_TextDocumentWalkLines(benchmark::State& state) {
     uitest::ensureApplication();

@@ -24,6 +24,7 @@
 #include "platform/help/Help.h"
 #include "platform/ini/IniFile.h"
 #include "platform/os/Directories.h"
+#include "platform/os/ErrnoText.h"
 #include "platform/print/Printing.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommandIds.h"
@@ -41,6 +42,7 @@ QM_IMPLEMENT_CLASS(CFWApplication, ui::CWinApp, false, 0)
 namespace {
 
 constexpr int kDefinitionMissing = 8001;
+constexpr int kSettingsNotWritten = 65060;
 constexpr int kNoCommunication = 6102;
 constexpr const char* kRegistryBase = "Software\\Marrowind\\Tools\\";
 
@@ -65,6 +67,7 @@ CFWApplication::CFWApplication()
       m_namedPipeBook(GetProgramDirectory(), "QMNamedPipe.ini", QM_RUNTIME_CLASS(CNamedPipeSettings)),
       m_tcpipBook(GetProgramDirectory(), "QMTCPIP.ini", QM_RUNTIME_CLASS(CTCPIPSettings)) {
     SetProfile(&m_profileFile);
+    ini::setWriteFailureHandler([this](const std::string& path, int error) { OnSettingsWriteFailed(path, error); });
     SetDocManager(std::make_unique<CFWDocManager>());
     RegisterBaseSettingsPage();
 
@@ -81,6 +84,16 @@ CFWApplication::CFWApplication()
 CFWApplication::~CFWApplication() {
     DestroyMainFrame();
     m_server.reset();
+    ini::setWriteFailureHandler({});
+}
+
+void CFWApplication::OnSettingsWriteFailed(const std::string& path, int error) {
+    const std::string folder = os::windowsDirectory();
+    if (m_settingsFailureTold || path.compare(0, folder.size(), folder) != 0)
+        return;
+    m_settingsFailureTold = true;
+    ui::messageBox(ui::format(kSettingsNotWritten, ui::Path{folder}, os::errnoText(error)), ui::Buttons::Ok,
+                   ui::Icon::Exclamation);
 }
 
 CFWApplication* CFWApplication::GetApp() { return dynamic_cast<CFWApplication*>(ui::CWinApp::instance()); }

@@ -100,6 +100,8 @@ private:
         bool errorLimits = false;
     };
 
+    // The first write that fails in the settings folder is told to the user, once a run.
+    void OnSettingsWriteFailed(const std::string& path, int error);
     void LoadSerialPortMap();
     void BindConnectionSections();
     void BindAppliedSections();
@@ -119,4 +121,5 @@ private:
     int m_charSet = 0;
     Loaded m_loaded;
     bool m_terminated = false;
+    bool m_settingsFailureTold = false;
 };

@@ -94,13 +94,17 @@ bool CBasicTextDocument::IsReadOnly() const { return m_readOnly; }
 std::unique_ptr<fileshare::SharedFile> CBasicTextDocument::OpenFile(const std::string& path, bool& readOnly,
                                                                     bool create) {
     readOnly = true;
-    std::unique_ptr<fileshare::SharedFile> file = fileshare::SharedFile::openDenyWrite(path, create);
+    int error = 0;
+    std::unique_ptr<fileshare::SharedFile> file = fileshare::SharedFile::openDenyWrite(path, create, &error);
     if (file)
         readOnly = false;
     else if (!create)
-        file = fileshare::SharedFile::openReadOnly(path);
-    if (!file)
-        ReportOpenFailure(path);
+        file = fileshare::SharedFile::openReadOnly(path, &error);
+    // Only a save creates: its failure is told as one.
+    if (!file && create)
+        ReportSaveFailure(path, error);
+    else if (!file)
+        ReportOpenFailure(path, error);
     return file;
 }
 

@@ -39,7 +39,8 @@ public:
     CBasicTextViewer* GetView() const { return m_view; }
 
     // Read-write denying write to others (created when asked); failing that,
-    // and without create, read-only. Null after the open failure was shown.
+    // and without create, read-only. Null after the failure was shown (with
+    // create, as a failed save), with the system's reason.
     std::unique_ptr<fileshare::SharedFile> OpenFile(const std::string& path, bool& readOnly, bool create);
     void CloseFile();
 

@@ -12,6 +12,7 @@
 #include "comm/PartnerDevice.h"
 #include "comm/SinglePortManager.h"
 #include "platform/ini/IniFile.h"
+#include "platform/os/ErrnoText.h"
 #include "platform/shell/CommandLine.h"
 #include "platform/shell/InstanceChannel.h"
 #include "platform/ui/DocManager.h"
@@ -163,6 +164,19 @@ TEST_F(Startup, TheDefaultFontIgnoresTheSignOfItsSizeAndIsWrittenBackNegative) {
         EXPECT_EQ(settings.read("DefaultFont", "PointSize"), "-" + std::to_string(c.points));
         EXPECT_EQ(settings.read("DefaultFont", "Face"), c.face);
     }
+}
+
+TEST_F(Startup, ASettingsFolderThatCannotBeMadeIsToldOnceWithTheReason) {
+    // Below a plain file no folder can be made, whoever runs the test.
+    const std::string folder = program.dir().write("plain", "") + "/windows/";
+    fixtures::ScopedEnv windows("QUILLMAR_WINDOWS_DIR", folder);
+    program.makeApp();
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(program.boxTexts().isEmpty());
+    program.app().AddToRecentFileList(program.dir().write("a.tml", ""));
+    ASSERT_TRUE(program.closeMainWindow());
+    program.exit();
+    EXPECT_EQ(program.boxTexts(), QStringList{ui::format(65060, ui::Path{folder}, os::errnoText(ENOTDIR))});
 }
 
 TEST(Program, TheEmbeddingAndAutomationSwitchesEndItWithAMessage) {

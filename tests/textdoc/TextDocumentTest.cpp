@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/fileshare/SharedFile.h"
+#include "platform/os/ErrnoText.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DocManager.h"
@@ -136,10 +138,26 @@ TEST_F(TextDocuments, SaveAsOntoAFileHeldElsewhereFailsAndKeepsBothFiles) {
     auto holder = fileshare::SharedFile::openDenyWrite(other, false);
     CBasicTextDocument* doc = open(path);
     EXPECT_FALSE(doc->DoSave(other));
-    EXPECT_TRUE(boxes.lastText().endsWith(QStringLiteral("Failed to open document.")));
+    EXPECT_EQ(boxes.lastText(), QString::fromStdString(other + "\nFailed to save document.\n" + os::errnoText(EBUSY)));
     EXPECT_EQ(program.dir().read("held.tml"), "HELD");
     EXPECT_EQ(doc->GetPathName(), path);
     EXPECT_FALSE(fileshare::SharedFile::openDenyWrite(path, false)) << "still held by the document";
+}
+
+TEST_F(TextDocuments, FailuresSayWhatCouldNotBeDoneAndWhy) {
+    // A save into a folder that cannot take the file is a failed save, not a failed open.
+    CBasicTextDocument* doc = open(path);
+    std::string nowhere = program.dir().file("missing/prog.tml");
+    EXPECT_FALSE(doc->DoSave(nowhere));
+    EXPECT_EQ(boxes.lastText(), QString::fromStdString(nowhere + "\nFailed to save document.\n" + os::errnoText(ENOENT)));
+    EXPECT_EQ(doc->GetPathName(), path);
+    // A folder opened as a document is refused with one message.
+    size_t before = boxes.shown().size();
+    std::string folder = program.dir().path() + "samples.tml";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_FALSE(open(folder));
+    ASSERT_EQ(boxes.shown().size(), before + 1);
+    EXPECT_EQ(boxes.lastText(), QString::fromStdString(folder + "\nFailed to open document.\n" + os::errnoText(EISDIR)));
 }
 
 TEST_F(TextDocuments, EditingMarksModifiedAndOpeningClearsIt) {

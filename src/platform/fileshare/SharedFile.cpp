@@ -1,6 +1,8 @@
 #include "platform/fileshare/SharedFile.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,8 +50,46 @@ int openFd(const std::string& path, int flags) {
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    // A directory opens for reading, but it is no document.
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return -1;
+    }
     return fd;
 }
+
+// The file a path names, through symbolic links, so a save replaces the
+// target and keeps the link.
+std::string resolvedTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved))
+            return resolved;
+    }
+    return path;
+}
+
+std::string folderOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::fsync(fd) != 0)
+        os::logWarning("fileshare", "cannot sync the folder " + folder);
+    ::close(fd);
+}
+
+// The folder's permissions, not the disk, keep a new file out of it.
+bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM; }
 
 bool writeAll(int fd, std::string_view bytes) {
     size_t done = 0;
@@ -65,9 +105,11 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The error goes to *error and stays in errno for callers that read it there.
 void report(int* error, int value) {
     if (error)
         *error = value;
+    errno = value;
 }
 
 }  // namespace
@@ -139,16 +181,63 @@ bool SharedFile::readAll(std::string& bytes) const {
     }
 }
 
-bool SharedFile::replaceContents(std::string_view bytes) {
-    if (m_readOnly)
+bool SharedFile::replaceContents(std::string_view bytes, int* error) {
+    if (m_readOnly) {
+        report(error, EBADF);
         return false;
+    }
+    struct stat held {};
+    if (::fstat(m_fd, &held) != 0) {
+        report(error, errno);
+        return false;
+    }
+    const std::string target = resolvedTarget(m_path);
+    const std::string folder = folderOf(target);
+    std::string temporary = folder + "/.qm-save-XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        int e = errno;
+        if (folderRefusesNewFiles(e) && replaceInPlace(bytes))
+            return true;
+        report(error, folderRefusesNewFiles(e) ? errno : e);
+        return false;
+    }
+    // The new file is held (and so denied to other writers) before anyone can
+    // find it under the document's name.
+    bool locked = setLock(fd, F_RDLCK, kWriteAccess, 2, false) || locksUnsupported(errno);
+    if (::fchown(fd, held.st_uid, held.st_gid) != 0)
+        (void)!::fchown(fd, uid_t(-1), held.st_gid);
+    bool ok = locked && ::fchmod(fd, held.st_mode & 07777) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0 &&
+              ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        int e = errno;
+        ::unlink(temporary.c_str());
+        ::close(fd);
+        report(error, e);
+        return false;
+    }
+    syncFolder(folder);
+    ::close(m_fd);
+    m_fd = fd;
+    return true;
+}
+
+bool SharedFile::replaceInPlace(std::string_view bytes) {
     // Other instances see the rewrite as one locked change of the contents.
     bool locked = setLock(m_fd, F_WRLCK, 0, kWriteAccess, true);
     if (!locked && !locksUnsupported(errno))
         return false;
-    bool ok = ::ftruncate(m_fd, 0) == 0 && writeAll(m_fd, bytes) && ::fsync(m_fd) == 0;
+    // The space is taken before the old contents are touched, so a full disk
+    // leaves them as they were (where the file system can reserve it).
+    int reserved = bytes.empty() ? 0 : ::posix_fallocate(m_fd, 0, off_t(bytes.size()));
+    bool ok = reserved == 0 || reserved == EOPNOTSUPP || reserved == EINVAL;
+    if (!ok)
+        errno = reserved;
+    ok = ok && writeAll(m_fd, bytes) && ::ftruncate(m_fd, off_t(bytes.size())) == 0 && ::fsync(m_fd) == 0;
+    int e = errno;
     if (locked)
         setLock(m_fd, F_UNLCK, 0, kWriteAccess, false);
+    errno = e;
     return ok;
 }
 

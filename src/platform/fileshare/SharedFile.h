@@ -23,9 +23,10 @@ public:
     // Read and write access, denying write access to others. Fails (null, errno
     // in *error) when the file cannot be opened for writing or another
     // description has it open for writing. With create, a missing file is made;
-    // an existing one keeps its bytes until the holder writes.
+    // an existing one keeps its bytes until the holder writes. A directory is
+    // refused with EISDIR.
     static std::unique_ptr<SharedFile> openDenyWrite(const std::string& path, bool create, int* error = nullptr);
-    // Read access only, denying nothing; takes no locks.
+    // Read access only, denying nothing; takes no locks. A directory is refused with EISDIR.
     static std::unique_ptr<SharedFile> openReadOnly(const std::string& path, int* error = nullptr);
 
     const std::string& path() const { return m_path; }
@@ -36,13 +37,21 @@ public:
 
     // The whole file from its start.
     bool readAll(std::string& bytes) const;
-    // Replaces the whole contents: under a write lock over the contents the file
-    // is truncated, written and synced. The caller prepares the bytes first, so
-    // nothing can fail between the truncation and the write but the disk itself.
-    bool replaceContents(std::string_view bytes);
+    // Replaces the whole contents so that a crash at any moment leaves the old
+    // file or the new one, never a part: the bytes go to a temporary file in
+    // the same folder with this file's mode, which is synced, share-locked and
+    // renamed over the file (through a symbolic link, over its target); the
+    // folder is synced and this object holds the new file from then on. Only
+    // where the folder refuses the temporary file is the file rewritten in
+    // place, under a write lock over its contents. On failure (errno in
+    // *error) the file is as it was, but for a failing disk in the in-place
+    // case.
+    bool replaceContents(std::string_view bytes, int* error = nullptr);
 
 private:
     SharedFile(int fd, std::string path, bool readOnly);
+
+    bool replaceInPlace(std::string_view bytes);
 
     int m_fd;
     std::string m_path;

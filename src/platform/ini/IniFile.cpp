@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/codepage/AsciiCase.h"
 #include "platform/os/Directories.h"
@@ -346,8 +347,25 @@ std::string resolveTarget(const std::string& path) {
     return path;
 }
 
+std::mutex& failureMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+WriteFailureHandler& failureHandler() {
+    static auto* h = new WriteFailureHandler;
+    return *h;
+}
+
 bool failWrite(const std::string& path, const char* what) {
-    os::logWarning("ini", std::string("cannot write ") + path + ": " + what + " (errno " + std::to_string(errno) + ")");
+    const int error = errno;
+    os::logWarning("ini", std::string("cannot write ") + path + ": " + what + " (errno " + std::to_string(error) + ")");
+    WriteFailureHandler handler;
+    {
+        std::lock_guard lock(failureMutex());
+        handler = failureHandler();
+    }
+    if (handler)
+        handler(path, error);
     return false;
 }
 
@@ -533,6 +551,11 @@ Batch::Batch(const std::string& path) : m_path(path) {
     m_outer = batches.find(path) == batches.end();
     if (m_outer)
         batches.emplace(path, Pending{});
+}
+
+WriteFailureHandler setWriteFailureHandler(WriteFailureHandler handler) {
+    std::lock_guard lock(failureMutex());
+    return std::exchange(failureHandler(), std::move(handler));
 }
 
 Batch::~Batch() { commit(); }

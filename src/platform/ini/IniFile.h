@@ -7,6 +7,7 @@
 // exclusive lock, through a temporary file renamed over the old one, so a
 // reader never sees a torn file and two writers never lose each other's keys.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,11 @@ private:
     bool m_outer = false;
     bool m_done = false;
 };
+
+// Told of every write that did not reach the disk: the file and the errno
+// value. Returns the handler it replaces.
+using WriteFailureHandler = std::function<void(const std::string& path, int error)>;
+WriteFailureHandler setWriteFailureHandler(WriteFailureHandler handler);
 
 // Trims blanks and tabs at both ends.
 std::string_view trimBlanksAndTabs(std::string_view text);

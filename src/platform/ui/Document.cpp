@@ -1,7 +1,9 @@
 #include "platform/ui/Document.h"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "platform/os/ErrnoText.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DocManager.h"
@@ -107,16 +109,18 @@ bool CDocument::OnNewDocument() {
 bool CDocument::OnOpenDocument(const std::string& path) {
     fileshare::SharedFile* file = GetFile(path, FileAccess::Read);
     if (!file) {
-        ReportOpenFailure(path);
+        ReportOpenFailure(path, errno);
         return false;
     }
     DeleteContents();
     std::string bytes;
-    bool ok = file->readAll(bytes) && ReadContents(bytes);
+    bool read = file->readAll(bytes);
+    int error = read ? 0 : errno;
+    bool ok = read && ReadContents(bytes);
     ReleaseFile(file, !ok);
     if (!ok) {
         DeleteContents();
-        ReportOpenFailure(path);
+        ReportOpenFailure(path, error);
         return false;
     }
     SetModifiedFlag(false);
@@ -126,15 +130,16 @@ bool CDocument::OnOpenDocument(const std::string& path) {
 bool CDocument::OnSaveDocument(const std::string& path) {
     fileshare::SharedFile* file = GetFile(path, FileAccess::Write);
     if (!file) {
-        ReportSaveFailure(path);
+        ReportSaveFailure(path, errno);
         return false;
     }
     // The contents are ready in memory before the file is touched.
     std::string bytes = WriteContents();
-    bool ok = file->replaceContents(bytes);
+    int error = 0;
+    bool ok = file->replaceContents(bytes, &error);
     ReleaseFile(file, false);
     if (!ok) {
-        ReportSaveFailure(path);
+        ReportSaveFailure(path, error);
         return false;
     }
     SetModifiedFlag(false);
@@ -207,12 +212,23 @@ bool CDocument::ReadContents(std::string_view) { return true; }
 
 std::string CDocument::WriteContents() { return std::string(); }
 
-void CDocument::ReportOpenFailure(const std::string& path) {
-    messageBox(pathToQString(path) + "\n" + text(textid::FailedToOpen), Buttons::Ok, Icon::Exclamation);
+namespace {
+
+void reportFileFailure(const std::string& path, int what, int error) {
+    QString message = pathToQString(path) + "\n" + text(what);
+    if (std::string reason = error ? os::errnoText(error) : std::string(); !reason.empty())
+        message += "\n" + toQString(reason);
+    messageBox(message, Buttons::Ok, Icon::Exclamation);
 }
 
-void CDocument::ReportSaveFailure(const std::string& path) {
-    messageBox(pathToQString(path) + "\n" + text(textid::FailedToSave), Buttons::Ok, Icon::Exclamation);
+}  // namespace
+
+void CDocument::ReportOpenFailure(const std::string& path, int error) {
+    reportFileFailure(path, textid::FailedToOpen, error);
+}
+
+void CDocument::ReportSaveFailure(const std::string& path, int error) {
+    reportFileFailure(path, textid::FailedToSave, error);
 }
 
 }  // namespace ui

@@ -73,8 +73,10 @@ protected:
     virtual bool ReadContents(std::string_view bytes);
     virtual std::string WriteContents();
 
-    void ReportOpenFailure(const std::string& path);
-    void ReportSaveFailure(const std::string& path);
+    // The path, that it could not be opened or saved, and the system's reason
+    // for the errno value (none for 0).
+    void ReportOpenFailure(const std::string& path, int error = 0);
+    void ReportSaveFailure(const std::string& path, int error = 0);
 
 private:
     friend class CDocTemplate;
