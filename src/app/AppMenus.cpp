@@ -18,6 +18,15 @@ namespace fw = ui::cmd;
 
 MenuItem command(int id, const char* text) { return MenuItem::command(id, text); }
 
+// Keys every desktop editor has, for commands the accelerator table leaves without a key.
+const std::vector<std::pair<int, QKeySequence::StandardKey>>& standardKeys() {
+    static const std::vector<std::pair<int, QKeySequence::StandardKey>> keys = {
+        {fw::FileNew, QKeySequence::New},   {fw::FileOpen, QKeySequence::Open}, {fw::FileSave, QKeySequence::Save},
+        {fw::FilePrint, QKeySequence::Print}, {fw::EditFind, QKeySequence::Find},
+    };
+    return keys;
+}
+
 MenuItem filePopup(bool documents) {
     std::vector<MenuItem> items = {command(fw::FileNew, "&New"), command(fw::FileOpen, "&Open ...")};
     if (documents) {
@@ -133,6 +142,9 @@ void InstallAccelerators(ui::CMDIFrameWnd& frame) {
     };
     for (const auto& [id, key] : keys)
         frame.commandAction(id)->setShortcut(key);
+    for (const auto& [id, key] : standardKeys())
+        frame.commandAction(id)->setShortcut(key);
 }
+
 
 }  // namespace appmenu

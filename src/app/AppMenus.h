@@ -31,7 +31,8 @@ ui::MenuItem HelpPopup();
 // Toolbar resource 1: command ids in order, 0 for a separator.
 const std::vector<int>& MainToolbar();
 
-// The accelerators of every menu resource, as window shortcuts of the frame.
+// The accelerators of every menu resource, as window shortcuts of the frame,
+// and the platform's standard keys of the commands they leave without one.
 void InstallAccelerators(ui::CMDIFrameWnd& frame);
 
 }  // namespace appmenu

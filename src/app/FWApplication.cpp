@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPrintDialog>
 #include <QScreen>
 #include <cmath>
 #include <cstdlib>
@@ -74,11 +73,7 @@ CFWApplication::CFWApplication()
     MapCommand(app::cmd::SearchTopic, [this] { help::partialKey(std::string(), GetMainWnd()); });
     MapCommand(ui::cmd::HelpIndex, [this] { help::index(GetMainWnd()); });
     MapCommand(ui::cmd::HelpUsing, [] { help::usingHelp(); });
-    MapCommand(ui::cmd::FilePrintSetup, [this] {
-        // The choice stays with the application's printer.
-        QPrintDialog setup(&print::applicationPrinter(), GetMainWnd());
-        setup.exec();
-    });
+    MapCommand(ui::cmd::FilePrintSetup, [this] { print::runPrinterSetup(GetMainWnd()); });
 }
 
 CFWApplication::~CFWApplication() {

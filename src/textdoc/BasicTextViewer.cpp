@@ -116,6 +116,9 @@ void CBasicTextViewer::OnInitialUpdate() {
     ui::CView::OnInitialUpdate();
     if (CBasicTextDocument* doc = GetTextDocument(); doc && doc->IsReadOnly())
         setReadOnly(true);
+    // Typing starts at line 1, column 1, wherever loading left the caret.
+    setSelection(0, 0);
+    scrollToLine(0);
 }
 
 void CBasicTextViewer::ToggleOverwriteMode() { setOverwriteMode(!overwriteMode()); }

@@ -28,7 +28,8 @@ public:
     QWidget* widget() override { return this; }
     CBasicTextDocument* GetTextDocument() const;
 
-    // Margins from the profile, then the base; a read-only document makes the control read-only.
+    // Margins from the profile, then the base; a read-only document makes the
+    // control read-only; the caret goes to the start of the text.
     void OnInitialUpdate() override;
     void ToggleOverwriteMode() override;
 

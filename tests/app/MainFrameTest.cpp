@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -12,6 +15,8 @@
 #include "platform/ini/AppProfile.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Document.h"
+#include "platform/textstore/FindReplace.h"
+#include "platform/ui/DocManager.h"
 #include "platform/ui/DockingBar.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
@@ -270,6 +275,38 @@ TEST_F(MainWindow, ClosingAsksEveryDocumentOnceAndTheWorkspaceNeverSaves) {
     EXPECT_EQ(program.dir().read("a.tml"), "A\r\n");
     EXPECT_FALSE(frame().IsStatusTimerActive());
     EXPECT_NE(program.dir().read("windows/Registry.ini").find("Window 1=bin:"), std::string::npos);
+}
+
+TEST_F(MainWindow, TheStandardKeysRunNewOpenSavePrintAndFind) {
+    uitest::FileDialogs dialogs;
+    frame().activateWindow();
+    ASSERT_TRUE(apptest::waitFor([this] { return frame().isActiveWindow(); }));
+    auto press = [](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : QApplication::activeWindow(), key, Qt::ControlModifier);
+    };
+    // From the terminal, which has the focus while no document is open.
+    press(Qt::Key_N);
+    ASSERT_EQ(program.app().GetDocManager()->GetOpenDocumentCount(), 1);
+    press(Qt::Key_O);
+    press(Qt::Key_S);
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_FALSE(dialogs.shown()[0].save);
+    EXPECT_TRUE(dialogs.shown()[1].save);
+    press(Qt::Key_F);
+    auto* find = frame().findChild<textstore::FindReplaceDialog*>();
+    ASSERT_TRUE(find);
+    EXPECT_TRUE(find->isVisible());
+    find->close();
+    bool printDialog = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        printDialog = qobject_cast<QPrintDialog*>(modal) != nullptr;
+        if (modal)
+            modal->close();
+    });
+    press(Qt::Key_P);
+    EXPECT_TRUE(printDialog);
 }
 
 }  // namespace

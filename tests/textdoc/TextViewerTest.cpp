@@ -251,4 +251,19 @@ TEST_F(CaretProgram, TheCaretPositionFollowsTheFocusedView) {
     EXPECT_EQ(frame.shown.back(), std::make_pair(-1, -1));
 }
 
+TEST_F(CaretProgram, AnOpenedDocumentHasTheFocusWithTheCaretAtItsStartShownAtOnce) {
+    QApplication::processEvents();
+    if (!frame.isActiveWindow())
+        GTEST_SKIP() << "the platform activates no window";
+    for (const char* name : {"a.tml", "b.tml"}) {
+        SCOPED_TRACE(name);
+        auto* doc = dynamic_cast<CBasicTextDocument*>(app.OpenDocumentFile(dir.write(name, "one\r\ntwo\r\nthree")));
+        CBasicTextViewer* view = doc->GetView();
+        EXPECT_TRUE(view->hasFocus());
+        EXPECT_EQ(view->caretLineColumn(), std::make_pair(1, 1));
+        ASSERT_FALSE(frame.shown.empty());
+        EXPECT_EQ(frame.shown.back(), std::make_pair(1, 1));
+    }
+}
+
 }  // namespace caret

@@ -1,6 +1,7 @@
 #include "platform/print/Printing.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <ctime>
@@ -18,6 +20,8 @@
 namespace print {
 
 namespace {
+
+constexpr int kSetUpButton = 65011;
 
 PageSetupHandler& pageSetupHandler() {
     static PageSetupHandler instance;
@@ -169,6 +173,16 @@ void TextJob::paintPage(QPainter& painter, int page, bool guides) {
         painter.drawLine(QPointF(0, m_body.bottom()), QPointF(far, m_body.bottom()));
         painter.restore();
     }
+}
+
+bool runPrinterSetup(QWidget* parent) {
+    QPrintDialog dialog(&applicationPrinter(), parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    // The dialog's own button says "Print"; here it only takes the choice.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(ui::text(kSetUpButton));
+    return dialog.exec() == QDialog::Accepted;
 }
 
 void printWithDialog(TextJob& job, QWidget* parent) {

@@ -69,6 +69,9 @@ private:
     double m_dpiY = 0;
 };
 
+// 57606: the print dialog to choose the application's printer only: no page
+// range, nothing printed, its button "OK". True when the choice was taken.
+bool runPrinterSetup(QWidget* parent = nullptr);
 // 57607: the print dialog, then the job.
 void printWithDialog(TextJob& job, QWidget* parent = nullptr);
 // 57608: the job on the application's printer.

@@ -121,7 +121,8 @@ FindReplaceDialog::FindReplaceDialog(TextEdit* edit, Finder* finder, bool replac
     m_down->setChecked(true);
     direction->setVisible(!replace);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel);
+    // Made inside the dialog, so that "Find Next" is the dialog's default and Enter searches.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     QPushButton* next = buttons->addButton(ui::text(textid::FindNext), QDialogButtonBox::ActionRole);
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this, [this] { m_finder->findNext(options()); });

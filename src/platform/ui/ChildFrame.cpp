@@ -119,6 +119,9 @@ void CMDIChildWnd::ActivateFrame() {
         return;
     m_subWindow->show();
     m_mainFrame->MDIActivate(this);
+    // The active view takes the keyboard at once, as if the user had clicked into it.
+    if (m_activeView && m_activeView->widget())
+        m_activeView->widget()->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void CMDIChildWnd::OnUpdateFrameTitle() {

@@ -45,6 +45,7 @@ public:
     const std::vector<CView*>& GetViews() const { return m_views; }
     CDocument* GetActiveDocument() const;
 
+    // Shows and activates the window; its active view gets the focus.
     void ActivateFrame();
     // The window title from the document's title.
     virtual void OnUpdateFrameTitle();

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -147,6 +148,28 @@ TEST_F(TextEditTest, FindWrapsOnceAndReplaceAllCountsEveryMatch) {
     EXPECT_EQ(store.bytes(), "listing a\r\nlisting b\r\nlistinger");
     edit.setReadOnly(true);
     EXPECT_EQ(finder.replaceAll(options), 0);
+}
+
+TEST_F(TextEditTest, EnterInTheFindDialogFindsTheNextMatchAndKeepsTheDialogOpen) {
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Replace" : "Find");
+        store.setBytes("LIST\r\nEND\r\nEND");
+        edit.setSelection(0, 0);
+        textstore::Finder finder(&edit);
+        auto* dialog = new textstore::FindReplaceDialog(&edit, &finder, replace);
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        auto* what = dialog->findChild<QLineEdit*>();
+        ASSERT_TRUE(what);
+        what->setFocus();
+        what->setText(QStringLiteral("end"));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(what, &enter);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(edit.selectionStart(), store.positionOfLine(1));
+        EXPECT_EQ(edit.textCursor().selectedText(), QStringLiteral("END"));
+        delete dialog;
+    }
 }
 
 }  // namespace
