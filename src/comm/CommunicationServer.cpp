@@ -336,13 +336,20 @@ void CCommunicationServer::Beep() { m_alerts->Beep(); }
 bool CCommunicationServer::Send(const std::string& text) {
     if (text.empty())
         return true;
-    if (m_transmitPending || !m_portManager)
+    if (m_transmitPending || !m_portManager || m_status != ConnectionStatus::Connected)
         return false;
     std::string converted = text;
     if (m_useConversionTable)
         m_sendTable.Convert(converted);
     m_transmitPending = m_portManager->Send(converted);
     return m_transmitPending;
+}
+
+bool CCommunicationServer::WithdrawSend() {
+    if (!m_transmitPending || !m_portManager || !m_portManager->WithdrawSend())
+        return false;
+    m_transmitPending = false;
+    return true;
 }
 
 bool CCommunicationServer::OnStatusChanged(ConnectionStatus status) {

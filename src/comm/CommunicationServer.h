@@ -122,8 +122,12 @@ public:
     void Tick();
 
     // An empty text is accepted and sends nothing. Refused while a transmit
-    // is pending.
+    // is pending and while the clients have not been told Connected: a text
+    // is only ever sent on the connection its sender knows of.
     virtual bool Send(const std::string& text);
+    // Takes back the pending transmit while the port has not begun to send
+    // it; true when it was taken back (nothing is then pending).
+    bool WithdrawSend();
     virtual bool OnStatusChanged(ConnectionStatus status);
     virtual bool OnCharsReceived(const std::string& text);
 

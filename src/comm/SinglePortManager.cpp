@@ -129,6 +129,8 @@ bool CSinglePortManager::Send(const std::string& text) {
     return true;
 }
 
+bool CSinglePortManager::WithdrawSend() { return m_port.txWithdraw(); }
+
 bool CSinglePortManager::StartReceive() { return !m_port.rxReq(m_receiveBuffer.data(), kReceiveLength).failed(); }
 
 bool CSinglePortManager::PostCommMessage(CCommMessage* message) { return message && message->Post(); }

@@ -86,8 +86,12 @@ public:
     bool IsConnected() const;
     bool SendBreak();
     // At most 4096 bytes, every byte sent (zero bytes included). False when
-    // refused; then nothing of a transmit still in progress is touched.
+    // refused (too long, a transmit pending, the port not open); then nothing
+    // of a transmit still in progress is touched.
     virtual bool Send(const std::string& text);
+    // Takes back the last accepted text while the port has not begun to send
+    // it; then no completion follows. False when it is already going out.
+    virtual bool WithdrawSend();
     // A receive of up to 255 bytes; any thread.
     virtual bool StartReceive();
     // Posts the message; on refusal it stays with the caller.

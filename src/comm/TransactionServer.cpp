@@ -127,6 +127,7 @@ bool CTransactionServer::WantsPort() { return m_client && m_client->WantsPort();
 
 bool CTransactionServer::OnPortAcquired() {
     CCooperativeClient::OnPortAcquired();
+    m_transmitting = false;  // whatever was sent before went through another owner
     if (!m_client)
         return false;
     m_client->OnStarted();
@@ -151,14 +152,15 @@ bool CTransactionServer::SendRequest(const std::string& line) {
     m_sentLine = line;
     if (line.empty()) {
         // Only the carriage return goes out; there is no echo to wait for.
+        // The client hears of it once the port has taken it: a refusal is
+        // followed by nothing.
         m_state = TransactionState::EchoWait;
-        if (!Notify([](CTransactionClient& client) { client.OnLineSent(); }))
-            return true;
         if (!TransmitCR()) {
             Reset(TransactionState::Idle);
             return false;
         }
         m_state = TransactionState::CrSent;
+        Notify([](CTransactionClient& client) { client.OnLineSent(); });
         return true;
     }
     m_state = TransactionState::Sending;
@@ -176,10 +178,10 @@ bool CTransactionServer::TransmitLine() {
     switch (FlowControl()->GetTransmitControl()) {
     case TransmitControl::None:
     case TransmitControl::LineEcho:
-        return Send(m_sentLine);
+        return Transmit(m_sentLine);
     case TransmitControl::CharacterEcho:
         if (m_index < 0 || static_cast<size_t>(m_index) >= m_sentLine.size() ||
-            !Send(std::string(1, m_sentLine[static_cast<size_t>(m_index)])))
+            !Transmit(std::string(1, m_sentLine[static_cast<size_t>(m_index)])))
             return false;
         m_charInFlight = true;
         return true;
@@ -191,12 +193,22 @@ bool CTransactionServer::TransmitLine() {
 bool CTransactionServer::TransmitCR() {
     if (!GetServer() || GetServer()->IsTransmitPending() || m_state != TransactionState::EchoWait)
         return false;
-    return Send(std::string(1, LineControl::CarriageReturn));
+    return Transmit(std::string(1, LineControl::CarriageReturn));
+}
+
+bool CTransactionServer::Transmit(const std::string& text) {
+    if (!Send(text))
+        return false;
+    m_transmitting = true;
+    return true;
 }
 
 void CTransactionServer::Abort(bool immediately) {
     if (!m_client)
         return;
+    // What the port has not begun to send of an aborted request never goes out.
+    if (std::exchange(m_transmitting, false) && GetServer() && !GetServer()->WithdrawSend())
+        m_transmitting = true;  // already going out: its completion follows
     switch (m_state) {
     case TransactionState::Idle:
         EndWithFailure(TransactionResult::Aborted);
@@ -264,20 +276,23 @@ void CTransactionServer::Drain(TransactionResult code) {
 bool CTransactionServer::DeliverLine() {
     if (m_received.empty())
         return true;
+    // Taken out before the client hears of it, so that nothing the client
+    // does in its callback delivers it again.
+    const std::string received = std::exchange(m_received, std::string());
     std::string line;
     const int category = Category();
     if (category == PartnerCategory::Controller) {
-        line = framedText(m_received);
+        line = framedText(received);
     } else if (hasPrompts(category)) {
-        const int prompt = m_lineCount == 0 ? FindPrompt(m_received) : -1;
+        const int prompt = m_lineCount == 0 ? FindPrompt(received) : -1;
         if (prompt >= 0) {
             // The first line: what follows the station's prompt.
             size_t start = static_cast<size_t>(prompt) + 1;
-            while (start < m_received.size() && isWhiteSpace(m_received[start]))
+            while (start < received.size() && isWhiteSpace(received[start]))
                 ++start;
-            line = upToNonPrintable(m_received.substr(start));
+            line = upToNonPrintable(received.substr(start));
         } else {
-            line = upToNonPrintable(m_received);
+            line = upToNonPrintable(received);
             if (m_lineCount == 0 && line.empty())
                 return true;  // the rest of the echo, not a reply line
             const int endPrompt = m_lineCount > 0 ? promptAtEnd(line) : -1;
@@ -285,7 +300,7 @@ bool CTransactionServer::DeliverLine() {
                 line.clear();  // a bare prompt
         }
     } else {
-        line = m_received;
+        line = received;
     }
     ++m_lineCount;
     return Notify([&line](CTransactionClient& client) { client.OnLineReceived(line); });
@@ -369,11 +384,8 @@ bool CTransactionServer::ReceiveReplyChar(char c) {
         CompleteRequest();
         return false;
     }
-    if (IsEndOfLine()) {
-        if (!DeliverLine())
-            return false;
-        m_received.clear();
-    }
+    if (IsEndOfLine())
+        return DeliverLine();
     return true;
 }
 
@@ -429,6 +441,7 @@ void CTransactionServer::OnRxTimeout() {
 
 void CTransactionServer::OnTxDone() {
     CCooperativeClient::OnTxDone();
+    m_transmitting = false;
     switch (m_state) {
     case TransactionState::Sending:
         switch (FlowControl()->GetTransmitControl()) {
@@ -482,6 +495,7 @@ void CTransactionServer::OnTxError() {
 }
 
 void CTransactionServer::OnTransmitFailed() {
+    m_transmitting = false;
     if (m_state != TransactionState::Idle && m_state != TransactionState::Draining)
         Drain(TransactionResult::SendError);
 }

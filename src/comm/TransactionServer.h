@@ -46,8 +46,10 @@ public:
     bool DetachClient(CTransactionClient* client);
 
     // False when no client is attached, the port is not ours, a request runs,
-    // the line holds CR or LF, or the line cannot be sent; nothing follows then.
+    // the line holds CR or LF, or the line (for an empty line its carriage
+    // return) cannot be sent; nothing follows then.
     virtual bool SendRequest(const std::string& line);
+    // Also takes back what the port has not begun to send of the request.
     virtual void Abort(bool immediately);
 
     bool WantsPort() override;
@@ -99,6 +101,8 @@ private:
     void ReceiveEcho(char c);
     void SendNextCharacter();
     void OnTransmitFailed();
+    // Send, remembering that a transmit of this server is out.
+    bool Transmit(const std::string& text);
 
     CTransactionClient* m_client = nullptr;  // not owned
     TransactionState m_state = TransactionState::Idle;
@@ -111,4 +115,7 @@ private:
     // its echo came early and matched.
     bool m_charInFlight = false;
     bool m_earlyEcho = false;
+    // A transmit of this server was accepted and its end not yet heard of;
+    // it outlives the request that sent it.
+    bool m_transmitting = false;
 };

@@ -78,11 +78,23 @@ QuandleError KZPort::txReq(const char* buffer, int length) {
         return kzError(KZErr::BuffIsZero);
     if (length <= 0)
         return kzError(KZErr::LenIsZero);
+    // Kept for a later connection, it would reach a station its requester
+    // was told is gone.
+    if (m_state.connState != Conn::Open)
+        return kzError(KZErr::PortNotOpen);
     m_txBuffer = buffer;
     m_tx.length = length;
     m_state.txState = Req::Requested;
     m_supervisorSem.post();
     return kzError(KZErr::NoError);
+}
+
+bool KZPort::txWithdraw() {
+    SemLock lock("KZPort, txWithdraw", m_portSem);
+    if (m_state.txState != Req::Requested)
+        return false;
+    m_state.txState = Req::Idle;
+    return true;
 }
 
 KZPortCfg KZPort::cfg() const {
@@ -362,6 +374,8 @@ void KZPort::startService(OSMemberThread& service, const std::string& name, KZRe
     service.stop(100, 0, 0);
     {
         SemLock lock("KZPort,supervisorStartService", m_portSem);
+        if (state != Req::Requested)
+            return;  // withdrawn since the decision
         state = Req::InService;
         request.deadline = m_clock.now() + timeoutMs;
     }

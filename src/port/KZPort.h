@@ -61,9 +61,16 @@ public:
     int portNumber() const { return m_portNumber; }
 
     // Errors: "req pending", "buff is zero" (tested first), "len is zero"
-    // (also for a negative length).
+    // (also for a negative length). A transmit is accepted only while the
+    // port is open ("port is not open"); one not yet started when the
+    // connection closes or a new configuration comes is reported finished
+    // with "port closed error".
     QuandleError rxReq(char* buffer, int length);
     QuandleError txReq(const char* buffer, int length);
+    // Takes back a transmit that has not started; false when there is none
+    // (it is then in service or already reported). A withdrawn transmit is
+    // never reported.
+    bool txWithdraw();
 
     // The active configuration.
     KZPortCfg cfg() const;

@@ -56,6 +56,7 @@ void KZPortLogic::initialize() {
 }
 
 void KZPortLogic::terminate() {
+    endRequestedTransmit();
     uint32_t& a = m_decision.actions;
     if (m_state.txState == Req::InService || m_state.txState == Req::TickDue) {
         a |= KZAction::StopTx;
@@ -78,12 +79,21 @@ void KZPortLogic::newCfg() {
     const bool sameDeviceStaysOpen = m_state.connState == Conn::Open && m_state.cfgState == KZCfgState::Valid &&
                                      m_state.cfgRequest == KZCfgRequest::NewValid &&
                                      m_pending.getName() == m_active.getName();
-    if (sameDeviceStaysOpen)
+    if (sameDeviceStaysOpen) {
         m_state.connState = Conn::Connected;  // the next step applies the new settings
-    else
+        endRequestedTransmit();
+    } else {
         terminate();
+    }
     takeNewCfg();
     m_decision.actions |= KZAction::ReportEvents | KZAction::WakeMyselfUp;
+}
+
+void KZPortLogic::endRequestedTransmit() {
+    if (m_state.txState != Req::Requested)
+        return;
+    m_state.txState = Req::Done;
+    m_state.txError = kzError(KZErr::PortClosed);
 }
 
 void KZPortLogic::takeNewCfg() {

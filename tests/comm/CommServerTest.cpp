@@ -288,6 +288,7 @@ TEST_F(CommServerTest, DisconnectedStatusReachesEveryoneThenClosesThePort) {
 TEST_F(CommServerTest, TransmitPendingGuardsTheSingleTransmitBuffer) {
     EXPECT_TRUE(server().Send(""));
     EXPECT_FALSE(server().IsTransmitPending()) << "an empty text sends nothing";
+    comm.connect();
     EXPECT_TRUE(server().Send("A"));
     EXPECT_TRUE(server().IsTransmitPending());
     EXPECT_FALSE(server().Send("B")) << "refused while A is out";
@@ -465,6 +466,8 @@ TEST(CommServerConversion, ReceivedTextPassesTheReceiveTableOnly) {
     Client c(log, "c", &comm.server(), 1);
     comm.server().RegisterClient(&c);
     comm.server().SetDefaultOwner(&c);
+    comm.connect();
+    log.clear();
     comm.receive("ABA");
     EXPECT_EQ(log, (Log{"c acquired", "c char:a", "c char:B", "c char:a"}));
     comm.server().Send("AB");

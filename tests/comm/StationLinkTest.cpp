@@ -170,6 +170,46 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"sent", "error:6", "done:0"}}),
     [](const testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
 
+// Nothing a client was refused or saw fail reaches the station later: not
+// after a disconnection, not after the station dropped the line.
+TEST_F(StationLink, NothingRefusedWhileDisconnectedReachesTheNextConnection) {
+    fixtures::StationProcess station;
+    connect(station);
+    EXPECT_EQ(run("SHOW FREE").back(), "done:1");
+    server->Disconnect();
+    ASSERT_TRUE(eventually([this] { return server->GetConnectionStatus() == ConnectionStatus::Disconnected; }));
+    client->log.clear();
+    EXPECT_FALSE(client->SendLine("PAR 2"));
+    EXPECT_FALSE(server->IsTransmitPending());
+
+    ASSERT_TRUE(server->GetPortManager()->GetTCPIPSettings()->Apply());
+    ASSERT_TRUE(eventually([this] { return server->GetConnectionStatus() == ConnectionStatus::Connected; }));
+    EXPECT_TRUE(client->log.empty()) << "a failure at connecting";
+    EXPECT_EQ(run("SHOW FREE"), (Log{"sent", "line:65536 BYTES FREE", "line:", "done:1"}));
+    EXPECT_EQ(station.log().find("PAR"), std::string::npos) << station.log();
+    EXPECT_TRUE(alerts.messages.empty());
+}
+
+TEST_F(StationLink, NothingRefusedAfterADroppedLineReachesTheNextConnection) {
+    fixtures::TempDir rulesDir;
+    fixtures::StationProcess station(
+        {"--rules", rulesDir.write("rules.ini", "[Rule0]\r\nStatement=BYE\r\nReply0=GOODBYE\r\nCloseAfter=0\r\n")});
+    connect(station);
+    bool refused = false;
+    client->react = [&](const std::string& event) {
+        if (event == "done:0")
+            refused = !client->SendLine("PAR 3");
+    };
+    EXPECT_EQ(run("BYE"), (Log{"sent", "error:6", "done:0"}));
+    EXPECT_TRUE(refused);
+    client->react = nullptr;
+
+    // The port builds the connection anew by itself.
+    ASSERT_TRUE(eventually([this] { return server->GetConnectionStatus() == ConnectionStatus::Connected; }));
+    EXPECT_EQ(run("SHOW FREE"), (Log{"sent", "line:65536 BYTES FREE", "line:", "done:1"}));
+    EXPECT_EQ(station.log().find("PAR"), std::string::npos) << station.log();
+}
+
 TEST_F(StationLink, AbortEndsAReplyInProgress) {
     fixtures::TempDir rulesDir;
     fixtures::StationProcess station(

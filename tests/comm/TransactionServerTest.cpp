@@ -312,10 +312,8 @@ TEST_F(TransactionTest, RefusedRequestsSendNothingAndCallNothing) {
     flow().SetTransmitControl(TransmitControl::LineEcho);
     comm.port().refuseSends = true;
     EXPECT_FALSE(client.SendLine("A"));
+    EXPECT_FALSE(client.SendLine("")) << "its carriage return is refused";
     EXPECT_TRUE(client.log.empty());
-    // An empty line is "sent" before its carriage return goes out.
-    EXPECT_FALSE(client.SendLine(""));
-    EXPECT_EQ(client.log, Log{"sent"});
     comm.port().refuseSends = false;
     EXPECT_TRUE(client.SendLine("A"));
     EXPECT_FALSE(client.SendLine("B")) << "a request runs";
@@ -345,18 +343,114 @@ TEST_F(TransactionTest, DisconnectionBetweenStatementsAbortsOnlyTheOwner) {
     EXPECT_TRUE(idle.log.empty());
 }
 
-// ---- re-entrancy: a client acts inside its callbacks -------------------------
+// ---- nothing refused or failed goes out later ---------------------------------
 
-TEST_F(TransactionTest, AbortInsideALineEndsTheRequestOnce) {
+struct LostConnection {
+    const char* name;
+    std::vector<Step> loss;  // while the statement "L" waits for its reply
+    std::vector<Step> reconnect;
+};
+
+class StaleStatement : public TransactionTest, public testing::WithParamInterface<LostConnection> {};
+
+// The statement sent inside the failure (or after it) is refused, and the
+// next connection receives only what was sent on it.
+TEST_P(StaleStatement, IsRefusedAndNeverSentLater) {
     start();
-    client.react = [this](const std::string& event) {
-        if (event == "line:OK")
-            client.Abort(true);
+    bool refused = false;
+    client.react = [&](const std::string& event) {
+        if (event == "done:0")
+            refused = !client.SendLine("PAR 3");
     };
     ASSERT_TRUE(client.SendLine("L"));
-    run({txDone(), rx("L"), txDone(), rx(kReply)});
-    EXPECT_EQ(client.log, (Log{"sent", "line:OK", "error:6", "done:0"}));
+    run({txDone(), rx("L"), txDone()});
+    run(GetParam().loss);
+    EXPECT_EQ(client.log, (Log{"sent", "error:6", "done:0"}));
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(client.SendLine("PAR 2"));
+    EXPECT_FALSE(comm.server().IsTransmitPending());
+
+    client.react = nullptr;
+    client.log.clear();
+    run(GetParam().reconnect);
+    EXPECT_TRUE(client.log.empty()) << "a failure at connecting";
+    ASSERT_TRUE(client.SendLine("MEM"));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"L", "\r", "MEM"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, StaleStatement,
+    testing::Values(LostConnection{"Disconnected", {status(1)}, {status(2), status(3), status(4), status(5)}},
+                    LostConnection{"DroppedByTheStation", {status(4), status(3)}, {status(3), status(4), status(5)}}),
+    [](const testing::TestParamInfo<LostConnection>& param) { return std::string(param.param.name); });
+
+TEST_F(TransactionTest, AbortTakesBackWhatThePortHasNotBegunToSend) {
+    start();
+    ASSERT_TRUE(client.SendLine("L"));
+    client.Abort(true);
+    EXPECT_EQ(comm.port().withdrawn, std::vector<std::string>{"L"});
+    EXPECT_FALSE(comm.server().IsTransmitPending());
+    ASSERT_TRUE(client.SendLine("M")) << "nothing is pending";
+    run({txDone(), rx("M"), txDone(), rx(kReply)});
+    EXPECT_EQ(client.log, (Log{"error:6", "done:0", "sent", "line:OK", "line:", "done:1"}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"M", "\r"}));
+}
+
+TEST_F(TransactionTest, AfterAnAbortThatCameTooLateTheNextStatementWaitsForTheCompletion) {
+    start();
+    ASSERT_TRUE(client.SendLine("L"));
+    comm.port().sending = true;
+    client.Abort(true);
+    EXPECT_TRUE(comm.port().withdrawn.empty());
+    EXPECT_TRUE(comm.server().IsTransmitPending());
+    client.log.clear();
+    EXPECT_FALSE(client.SendLine(""));
+    EXPECT_FALSE(client.SendLine("M"));
+    EXPECT_TRUE(client.log.empty()) << "nothing follows a refusal";
+    comm.port().sending = false;
+    comm.txDone();
+    EXPECT_TRUE(client.log.empty()) << "the aborted line's completion is nobody's";
+    ASSERT_TRUE(client.SendLine(""));
+    EXPECT_EQ(client.log, Log{"sent"});
+    EXPECT_EQ(sent(), (std::vector<std::string>{"L", "\r"}));
+}
+
+// ---- re-entrancy: a client acts inside its callbacks -------------------------
+
+struct AbortInsideALine {
+    const char* name;
+    int endBlock;
+    bool immediately;
+    Log log;
+};
+
+class AbortInsideALineTest : public TransactionTest, public testing::WithParamInterface<AbortInsideALine> {};
+
+// Each line reaches the client once, whatever it does while it hears of it.
+TEST_P(AbortInsideALineTest, EndsTheRequestOnce) {
+    const AbortInsideALine& c = GetParam();
+    flow().SetEndBlockDetection(c.endBlock);
+    start();
+    int lines = 0;
+    client.react = [&](const std::string& event) {
+        if (event.rfind("line:", 0) == 0 && ++lines < 100)
+            client.Abort(c.immediately);
+    };
+    ASSERT_TRUE(client.SendLine("L"));
+    run({txDone(), rx("L"), txDone(), rx(std::string("\x02" "A1\x17")), quiet(5000), quiet(200)});
+    EXPECT_EQ(client.log, c.log);
+    EXPECT_EQ(server().GetState(), TransactionState::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aborts, AbortInsideALineTest,
+    testing::Values(AbortInsideALine{"UserAbortEndsAnOpenReply", EndBlockDetection::UserAbort, false,
+                                     {"sent", "line:A1", "done:1"}},
+                    AbortInsideALine{"ImmediateAbort", EndBlockDetection::EndBlockCharacter, true,
+                                     {"sent", "line:A1", "error:6", "done:0"}},
+                    AbortInsideALine{"AbortAfterTheDrain", EndBlockDetection::EndBlockCharacter, false,
+                                     {"sent", "line:A1", "error:6", "done:0"}}),
+    [](const testing::TestParamInfo<AbortInsideALine>& param) { return std::string(param.param.name); });
 
 TEST_F(TransactionTest, NewStatementInsideAFailureReplacesTheOldRequest) {
     start();

@@ -129,6 +129,38 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// A transmit taken but not begun never outlives its connection or its
+// configuration; on an open port it starts ("start both" above).
+TEST(Decision, ARequestedTransmitEndsWithItsConnection) {
+    struct Case {
+        const char* what;
+        KZCfgRequest request;
+        Conn conn;
+        KZControl control;
+        const char* pending;
+    };
+    for (Case c : {Case{"destruction", NoReq, Conn::Open, KZControl::Terminate, ""},
+                   Case{"broken line", NoReq, Conn::Broken, Quiet, ""},
+                   Case{"close", KZCfgRequest::Close, Conn::Open, Quiet, ""},
+                   Case{"another device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com2"},
+                   Case{"new settings, same device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com1"}}) {
+        SCOPED_TRACE(c.what);
+        KZPortState state;
+        state.cfgState = V;
+        state.cfgRequest = c.request;
+        state.connState = c.conn;
+        state.txState = Req::Requested;
+        state.control = c.control;
+        KZPortCfg active = named("com1");
+        KZPortCfg pending = named(c.pending);
+        KZPortDecision d = KZPortLogic(state, active, pending).run();
+        EXPECT_FALSE(d.has(A::StartTx));
+        EXPECT_EQ(state.txState, Req::Done);
+        EXPECT_EQ(state.txError, kzError(KZErr::PortClosed));
+        EXPECT_EQ(KZPortLogic::report(state, KZDeviceType::Serial) & (B::TxDone | B::TxError), B::TxDone | B::TxError);
+    }
+}
+
 TEST(Report, TurnsDueAndFinishedRequestsIntoPulses) {
     KZPortState state;
     state.cfgState = KZCfgState::Valid;

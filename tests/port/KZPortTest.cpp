@@ -3,7 +3,10 @@
 #include "port/KZErrors.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace porttest {
 namespace {
@@ -292,8 +295,114 @@ TEST_F(KZPortTest, RequestsAreRefusedWhileOneIsPending) {
     EXPECT_EQ(port.txReq("x", 0), kzError(KZErr::LenIsZero));
     EXPECT_EQ(port.rxReq(buffer, 1), kzError(KZErr::NoError));
     EXPECT_EQ(port.rxReq(buffer, 1), kzError(KZErr::ReqPending));
+    // A receive waits for the connection; a transmit needs it now.
+    EXPECT_EQ(port.txReq("x", 1), kzError(KZErr::PortNotOpen));
+    EXPECT_FALSE(port.txWithdraw());
+    open();
     EXPECT_EQ(port.txReq("x", 1), kzError(KZErr::NoError));
     EXPECT_EQ(port.txReq("x", 1), kzError(KZErr::ReqPending));
+}
+
+// Holds the supervisor inside the report of the next idle tick, so that what
+// the test requests meanwhile meets the next step all at once.
+class HeldSupervisor : public KZPortTest {
+protected:
+    void hold() {
+        collector.setReaction([this](KZPort&, const Report& report) {
+            if (!report.changes(B::Idle))
+                return;
+            std::unique_lock lock(m_mutex);
+            m_held = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        });
+        runToNextDeadline();
+        std::unique_lock lock(m_mutex);
+        ASSERT_TRUE(m_changed.wait_for(lock, 5s, [this] { return m_held; }));
+    }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    void TearDown() override { release(); }
+
+    // Every transmit the collector heard of from `from` on.
+    std::vector<Report> transmitsReported(size_t from) {
+        std::vector<Report> all = collector.reports();
+        std::vector<Report> transmits;
+        for (size_t i = from; i < all.size(); ++i)
+            if (all[i].changes(B::TxDone))
+                transmits.push_back(all[i]);
+        return transmits;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+struct NewConfiguration {
+    const char* name;
+    const char* device;  // empty: none, the port closes
+    uint32_t baudRate;
+};
+
+class StaleTransmit : public HeldSupervisor, public testing::WithParamInterface<NewConfiguration> {};
+
+// A transmit taken while the port was open but not yet begun when the
+// connection closes or changes ends with it: reported failed, never written,
+// neither to the old device nor to the next connection.
+TEST_P(StaleTransmit, EndsWithItsConnection) {
+    const NewConfiguration& c = GetParam();
+    open();
+    hold();
+    ASSERT_FALSE(port.txReq("PAR 2", 5).failed());
+    KZPortCfg next = *c.device ? deviceCfg(c.device) : KZPortCfg();
+    next.dcb.BaudRate = c.baudRate;
+    device.releaseOpen();
+    port.cfg(next);
+    const size_t from = collector.count();
+    release();
+
+    Report ended = expectReport([](const Report& r) { return r.changes(B::TxDone); }, nullptr, from);
+    EXPECT_EQ(ended.status.txError, kzError(KZErr::PortClosed));
+    EXPECT_TRUE(ended.changes(B::TxError));
+    if (*c.device) {
+        expectReady(nullptr, from);
+        ASSERT_FALSE(port.txReq("MEM", 3).failed());
+        device.releaseWrite();
+        ASSERT_TRUE(collector.waitFor([](const Report& r) { return r.changes(B::TxDone) && !r.has(B::TxError); },
+                                      from));
+        EXPECT_EQ(transmitsReported(from).size(), 2u);
+    }
+    EXPECT_EQ(device.written(), *c.device ? "MEM" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Transmits, StaleTransmit,
+                         testing::Values(NewConfiguration{"Close", "", 9600},
+                                         NewConfiguration{"AnotherDevice", "com2", 9600},
+                                         NewConfiguration{"NewSettingsForTheSameDevice", "com1", 19200}),
+                         [](const testing::TestParamInfo<NewConfiguration>& p) { return std::string(p.param.name); });
+
+TEST_F(HeldSupervisor, AWithdrawnTransmitIsNeitherWrittenNorReported) {
+    open();
+    hold();
+    ASSERT_FALSE(port.txReq("PAR 2", 5).failed());
+    EXPECT_TRUE(port.txWithdraw());
+    EXPECT_FALSE(port.txWithdraw());
+    const size_t from = collector.count();
+    release();
+
+    ASSERT_FALSE(port.txReq("MEM", 3).failed()) << "nothing is pending any more";
+    ASSERT_TRUE(device.waitUntilBlocked(Call::Write));
+    EXPECT_FALSE(port.txWithdraw()) << "it is being written";
+    device.releaseWrite();
+    expectReport([](const Report& r) { return r.changes(B::TxDone); }, nullptr, from);
+    EXPECT_EQ(transmitsReported(from).size(), 1u);
+    EXPECT_EQ(device.written(), "MEM");
 }
 
 TEST_F(KZPortTest, BreakAndCharacterDelayNeedAnOpenSerialPort) {
