@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <clocale>
 #include <map>
@@ -8,7 +9,9 @@
 #include <mutex>
 
 #include "app/QuillmarApp.h"
+#include "platform/intl/ShortDate.h"
 #include "platform/os/Log.h"
+#include "platform/ui/Text.h"
 
 namespace {
 
@@ -42,6 +45,11 @@ void routeLogging() {
     });
 }
 
+// The regional short date of the system, for Trend/Watch's date labels.
+void shareSystemShortDate() {
+    intl::setSystemShortDate([] { return ui::fromQString(QLocale::system().dateFormat(QLocale::ShortFormat)); });
+}
+
 }  // namespace
 
 int runQuillmar(int argc, char** argv, std::vector<std::string> files, shell::InstanceListener* listener) {
@@ -50,11 +58,13 @@ int runQuillmar(int argc, char** argv, std::vector<std::string> files, shell::In
     // The main window's close handling ends the run, not the last window that closes.
     QApplication::setQuitOnLastWindowClosed(false);
     routeLogging();
+    shareSystemShortDate();
     int status = 0;
     {
         CQuillmarApp app(std::move(files), listener);
         status = app.Run();
     }
+    intl::setSystemShortDate({});
     os::setLogSink({});
     return status;
 }
