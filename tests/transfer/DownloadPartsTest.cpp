@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TransferTestSupport.h"
+#include "fixtures/scripted/ScriptedStation.h"
 #include "lang/TamrelFileContent.h"
 #include "transfer/DownloadParts.h"
 
@@ -27,7 +27,7 @@ TEST(DownloadPartsTest, RangeSettersKeepFirstNotAfterLast) {
 TEST(DownloadPartsTest, BlockPartIsACopyOfAValidBlock) {
     const std::vector<std::string> lines = {"PROGRAM 1\r", "10 X\r", "END\r"};
     CTamrelFileContent content;
-    content.Build(transfertest::shippedParser(), lang::StringListSource(lines));
+    content.Build(fixtures::shippedParser(), lang::StringListSource(lines));
     ASSERT_EQ(content.GetCount(), 1);
     CDownloadBlock part(*content.FindBlockAt(0));
     content.RemoveAll();  // the part keeps its copy

@@ -6,7 +6,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "TransferTestSupport.h"
+#include "fixtures/scripted/RecordingProgress.h"
+#include "fixtures/scripted/ScriptedStation.h"
 #include "comm/CommunicationServer.h"
 #include "comm/PartnerDevice.h"
 #include "comm/TransactionServer.h"
@@ -19,29 +20,12 @@
 
 namespace {
 
-using transfertest::ScriptedStation;
-using transfertest::shippedParser;
+using fixtures::ScriptedStation;
+using fixtures::shippedParser;
 using Answer = ScriptedStation::Answer;
 using Lines = std::vector<std::string>;
 
-// Records every figure it is given.
-class RecordingProgress : public CDownloadProgress {
-public:
-    bool Open() override { return opens; }
-    void SetTotalLines(int lines) override { total = lines; }
-    void SetLines(int lines) override { done = lines; }
-    void SetBlock(const std::string& line) override { blocks.push_back(line); }
-    void SetErrors(int count) override { errors = count; }
-    void SetFreeMemoryBefore(int32_t bytes) override { before = bytes; }
-    void SetFreeMemoryAfter(int32_t bytes) override { after = bytes; }
-    void ShowSummary() override { ++summaries; }
-    void Discard() override { ++discarded; }
-
-    bool opens = true;
-    int total = -1, done = -1, errors = -1, summaries = 0, discarded = 0;
-    int32_t before = -1, after = -1;
-    Lines blocks;
-};
+using fixtures::RecordingProgress;
 
 // A document as the downloader sees it: its lines, its blocks, its errors.
 class Document : public CDownloadTarget {
@@ -108,7 +92,7 @@ protected:
         : doc(shippedParser(), std::move(lines)),
           downloader(&station.transfer(), &shippedParser(), nullptr, &doc),
           parts(&doc.GetFileContent()) {
-        partner = station.usePartner(transfertest::demoDevice());
+        partner = station.usePartner(fixtures::demoDevice());
         station.connect();
         station.setScript(demoStation);
     }
@@ -202,7 +186,7 @@ TEST_F(DownloaderTest, TransferModeTable) {
         ScriptedStation fresh;
         Document document(shippedParser(), kProgram);
         CTamrelDownloader transfer(&fresh.transfer(), &shippedParser(), nullptr, &document);
-        fresh.usePartner(transfertest::demoDevice());
+        fresh.usePartner(fixtures::demoDevice());
         fresh.connect();
         fresh.setScript([&c](const std::string& statement, int number) {
             if (number <= 3)
@@ -305,7 +289,7 @@ TEST(DocumentLinesTest, SkipTable) {
         ScriptedStation station;
         Document document(*c.parser, text);
         CTamrelDownloader downloader(&station.transfer(), c.parser, nullptr, &document);
-        station.usePartner(transfertest::demoDevice());
+        station.usePartner(fixtures::demoDevice());
         station.connect();
         CDownloadParts parts(&document.GetFileContent());
         for (auto [first, last] : c.ranges)
@@ -351,7 +335,7 @@ TEST_F(DownloaderTest, FailedStatementsOutsideTheLinesCarryAnEmptyBlock) {
 
 TEST_F(DownloaderTest, ARefusedStatementIsASendErrorAndTheNextFollows) {
     // A caret-decoded carriage return inside a statement: the server refuses it.
-    std::string device = transfertest::demoDevice();
+    std::string device = fixtures::demoDevice();
     device.replace(device.find("Statement0=PROG ON"), 18, "Statement0=PROG^MON\r\nStatement1=PROG ON");
     station.server().SetCurrentPartner(station.usePartner(device));
     downloadAll();
@@ -403,7 +387,7 @@ TEST(DownloadAbortTest, AbortTable) {
         ScriptedStation station;
         Document doc(shippedParser(), kProgram);
         CTamrelDownloader downloader(&station.transfer(), &shippedParser(), nullptr, &doc);
-        station.usePartner(transfertest::demoDevice());
+        station.usePartner(fixtures::demoDevice());
         station.connect();
         station.setScript([&](const std::string& statement, int number) {
             if (number != c.at)
@@ -466,7 +450,7 @@ TEST_F(DownloaderTest, ErrorLimitAbortsAfterTheStatementThatReachedIt) {
         ScriptedStation fresh;
         Document document(shippedParser(), kProgram);
         CTamrelDownloader transfer(&fresh.transfer(), &shippedParser(), nullptr, &document);
-        fresh.usePartner(transfertest::demoDevice());
+        fresh.usePartner(fixtures::demoDevice());
         fresh.connect();
         fresh.setScript([&c](const std::string& statement, int number) {
             if (std::find(c.errorLines.begin(), c.errorLines.end(), statement) != c.errorLines.end() && number > 4)

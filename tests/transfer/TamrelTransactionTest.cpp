@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TransferTestSupport.h"
+#include "fixtures/scripted/ScriptedStation.h"
 #include "comm/TerminalDisplay.h"
 #include "comm/TransactionServer.h"
 #include "lang/TamrelLine.h"
@@ -12,8 +12,8 @@
 
 namespace {
 
-using transfertest::ScriptedStation;
-using transfertest::shippedParser;
+using fixtures::ScriptedStation;
+using fixtures::shippedParser;
 
 class ShownText : public CTerminalDisplay {
 public:
@@ -115,7 +115,7 @@ TEST_F(TransactionRun, EveryReceivedCharacterReachesTheTerminalOneByOne) {
         EXPECT_EQ(call.size(), 1u);
         shown += call;
     }
-    EXPECT_EQ(shown, "AB" + transfertest::framed({"OK"}));
+    EXPECT_EQ(shown, "AB" + fixtures::framed({"OK"}));
 }
 
 TEST_F(TransactionRun, ARefusedStatementIsReportedAfterTheCallAsASendError) {

@@ -1,0 +1,337 @@
+// The Tamrel document over the real transaction server and a scripted
+// station: the download commands with the text view's caret and selection,
+// the parts they make, old errors, relocation, the editor lock, closing, and
+// a text that no download changes.
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <gtest/gtest.h>
+
+#include "comm/CommunicationServer.h"
+#include "comm/PartnerDevice.h"
+#include "comm/TransactionServer.h"
+#include "editor/CommandIds.h"
+#include "editor/TamrelDoc.h"
+#include "editor/TamrelDocServices.h"
+#include "fixtures/scripted/RecordingProgress.h"
+#include "fixtures/scripted/ScriptedStation.h"
+#include "fixtures/ui/UiTesting.h"
+#include "textdoc/BasicTextViewer.h"
+#include "transfer/TamrelDownloader.h"
+
+namespace {
+
+using fixtures::ScriptedStation;
+using Answer = ScriptedStation::Answer;
+using Lines = std::vector<std::string>;
+namespace cmd = editor::cmd;
+
+class Services : public CTamrelDocServices {
+public:
+    explicit Services(CCommunicationServer* server) : m_server(server) {}
+    CCommunicationServer* GetCommunicationServer() const override { return m_server; }
+    const CTamrelParser* GetTamrelParser() const override { return &fixtures::shippedParser(); }
+    CTerminalDisplay* GetTerminalDisplay() const override { return nullptr; }
+
+private:
+    CCommunicationServer* m_server;
+};
+
+class TestDoc : public CTamrelDoc {
+public:
+    using CTamrelDoc::CTamrelDoc;
+    CDownloadProgress* CreateDownloadProgress(CTamrelDownloader&) override { return &progress; }
+    fixtures::RecordingProgress progress;
+};
+
+Answer demoStation(const std::string& statement, int) {
+    if (statement.empty() || statement == "END")
+        return {{"12> "}};
+    if (statement == "SHOW FREE")
+        return {{"4096 BYTES FREE"}};
+    return {{"OK"}};
+}
+
+const Lines kPrePost = {"", "END", "SHOW FREE", "PROG ON"};
+const Lines kPost = {"PROG OFF", "SHOW FREE"};
+Lines withPrePost(const Lines& lines) {
+    Lines all = kPrePost;
+    all.insert(all.end(), lines.begin(), lines.end());
+    all.insert(all.end(), kPost.begin(), kPost.end());
+    return all;
+}
+
+const std::string kText =
+    "PROGRAM 1\r\n"      // 0
+    "10 LOAD X\r\n"      // 1
+    "20 STORE Y\r\n"     // 2
+    "END\r\n"            // 3
+    "\r\n"               // 4
+    "SEQUENCE 2\r\n"     // 5
+    "STEP 1 WAIT 10\r\n" // 6
+    "END\r\n";           // 7
+
+class TamrelDocTest : public uitest::WithApplication, public testing::Test {
+protected:
+    TamrelDocTest() : services(&station.server()), doc(&services) {
+        doc.setAutoDelete(false);
+        partner = station.usePartner(fixtures::demoDevice());
+        station.connect();
+        station.setScript(demoStation);
+        view = new CBasicTextViewer;
+        doc.AddView(view);
+        open(kText);
+    }
+    ~TamrelDocTest() override { delete view; }
+
+    void open(const std::string& text) {
+        ASSERT_TRUE(doc.OnOpenDocument(dir.write("Test.tml", text)));
+        doc.SetModifiedFlag(false);
+    }
+    // The command as the menu runs it: view first, then the document.
+    bool run(int id) {
+        const bool enabled = view->UpdateCommand(id).enabled();
+        if (enabled)
+            view->ExecuteCommand(id);
+        station.grant();
+        station.run();
+        return enabled;
+    }
+    void caretAt(int line) { select(line, 0, line, 0); }
+    void select(int fromLine, int fromColumn, int toLine, int toColumn) {
+        const textstore::TextStore& store = doc.GetTextStore();
+        view->setSelection(store.positionOfLine(fromLine) + fromColumn, store.positionOfLine(toLine) + toColumn);
+    }
+    CTransferError* downloadError(int line, TransferErrorKind kind = TransferErrorKind::Download) {
+        doc.BuildContent(false);
+        const CTamrelBlock* block = doc.GetFileContent().FindBlockAt(line);
+        CTamrelLine sent(&fixtures::shippedParser(), line, doc.GetLineText(line));
+        sent.Classify(block);
+        auto* error = new CCommTransferError(kind, new CTamrelContext(*block, sent), TransactionResult::EchoTimeout);
+        EXPECT_TRUE(doc.AddTransferError(error));
+        return error;
+    }
+
+    fixtures::TempDir dir;
+    ScriptedStation station;
+    Services services;
+    TestDoc doc;
+    CBasicTextViewer* view = nullptr;
+    CPartnerDevice* partner = nullptr;
+    uitest::MessageBoxes boxes{ui::Answer::No};
+};
+
+TEST_F(TamrelDocTest, CommandsSendWhatTheCaretAndSelectionName) {
+    const struct {
+        const char* name;
+        int command;
+        int fromLine, fromColumn, toLine, toColumn;
+        Lines sent;
+        bool progress;
+    } cases[] = {
+        {"block at the caret", cmd::DownloadBlock, 6, 3, 6, 3,
+         withPrePost({"SEQUENCE 2", "STEP 1 WAIT 10", "END"}), true},
+        {"the same as 39010", cmd::Download, 1, 0, 1, 0, withPrePost({"PROGRAM 1", "10 LOAD X", "20 STORE Y", "END"}),
+         true},
+        {"selection to the start of a line stops before it", cmd::DownloadSelection, 1, 0, 3, 0,
+         {"10 LOAD X", "20 STORE Y"}, true},
+        {"selection into a line takes it", cmd::DownloadSelection, 1, 4, 3, 1, {"10 LOAD X", "20 STORE Y", "END"},
+         true},
+        {"line without anything else", cmd::DownloadLine, 2, 2, 2, 5, {"20 STORE Y"}, false},
+        {"from the cursor to the end", cmd::DownloadFromCursor, 5, 0, 5, 0,
+         {"SEQUENCE 2", "STEP 1 WAIT 10", "END"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedStation& s = station;
+        const size_t before = s.statements().size();
+        select(c.fromLine, c.fromColumn, c.toLine, c.toColumn);
+        const int summaries = doc.progress.summaries;
+        ASSERT_TRUE(run(c.command));
+        EXPECT_EQ(Lines(s.statements().begin() + static_cast<long>(before), s.statements().end()), c.sent);
+        EXPECT_EQ(doc.progress.summaries - summaries, c.progress ? 1 : 0);
+        EXPECT_FALSE(doc.IsDownloadRunning());
+        EXPECT_FALSE(view->isReadOnly());
+        EXPECT_FALSE(view->textCursor().hasSelection());  // collapsed at the end
+    }
+}
+
+TEST_F(TamrelDocTest, UpdateRules) {
+    select(1, 0, 3, 0);
+    EXPECT_FALSE(view->UpdateCommand(cmd::DownloadLine).enabled());  // two lines
+    EXPECT_TRUE(view->UpdateCommand(cmd::DownloadSelection).enabled());
+    caretAt(4);
+    EXPECT_FALSE(view->UpdateCommand(cmd::DownloadSelection).enabled());
+    EXPECT_TRUE(view->UpdateCommand(cmd::DownloadLine).enabled());
+    for (int upload : {cmd::Upload, cmd::UploadBlocks, cmd::PredefinedUpload, cmd::UploadByCommand})
+        EXPECT_FALSE(view->UpdateCommand(upload).enabled());
+
+    // Only a controller of category 3 takes downloads.
+    station.server().SetCurrentPartner(
+        station.usePartner("[Device]\r\nCategory=4\r\nName=Prompt station\r\n"));
+    EXPECT_FALSE(doc.CanDownload());
+    station.server().SetCurrentPartner(nullptr);
+    EXPECT_FALSE(doc.CanDownload());
+    station.server().SetCurrentPartner(partner);
+    EXPECT_TRUE(doc.CanDownload());
+    EXPECT_TRUE(view->UpdateCommand(cmd::DownloadDocument).enabled());
+
+    // Not while a download runs (here: waiting for the port).
+    caretAt(1);
+    view->ExecuteCommand(cmd::DownloadBlock);
+    EXPECT_TRUE(doc.IsDownloadRunning());
+    EXPECT_FALSE(doc.CanDownload());
+    EXPECT_FALSE(view->UpdateCommand(cmd::DownloadBlock).enabled());
+}
+
+TEST_F(TamrelDocTest, BlockCommandOutsideABlockDoesNothing) {
+    caretAt(4);
+    run(cmd::DownloadBlock);
+    EXPECT_TRUE(station.statements().empty());
+    EXPECT_FALSE(doc.IsDownloadRunning());
+    EXPECT_FALSE(view->isReadOnly());
+}
+
+TEST_F(TamrelDocTest, EditingInvalidatesTheStructureTheNextDownloadRebuilds) {
+    ASSERT_TRUE(doc.IsContentValid());
+    QTextCursor cursor(view->document());
+    cursor.insertText("PROGRAM 9\r\n10 NEW\r\nEND\r\n");
+    EXPECT_FALSE(doc.IsContentValid());
+    caretAt(1);
+    ASSERT_TRUE(run(cmd::DownloadBlock));
+    EXPECT_EQ(station.statements(), withPrePost({"PROGRAM 9", "10 NEW", "END"}));
+}
+
+TEST_F(TamrelDocTest, WholeDocumentSkipsLeadingCommentBlocksFromTheirEndLine) {
+    open("; head\r\n"        // 0  a comment block 0..1
+         "\r\n"              // 1
+         "10 LOOSE\r\n"      // 2  outside every block: skipped with them
+         "; second\r\n"      // 3  a comment block 3..3
+         "PROGRAM 1\r\n"     // 4
+         "10 LOAD X\r\n"     // 5
+         "END\r\n"           // 6
+         "; tail\r\n");      // 7  a comment block after another: not skipped, not sent
+    ASSERT_TRUE(run(cmd::DownloadDocument));
+    EXPECT_EQ(station.statements(), withPrePost({"PROGRAM 1", "10 LOAD X", "END"}));
+    EXPECT_EQ(doc.progress.total, 6);  // lines 3 to 8, the empty last line included
+}
+
+TEST_F(TamrelDocTest, WholeDocumentAsksBeforeListedErrorsGoAndOnlyYesGoesOn) {
+    downloadError(1);
+    boxes.script(ui::Answer::No);
+    EXPECT_FALSE(doc.DownloadWholeDocument());
+    EXPECT_EQ(boxes.lastText(), "There are still transfer errors in the error view!\nContinuing will remove them.\n\n"
+                                "Do you want to continue ?");
+    EXPECT_TRUE(station.statements().empty());
+    boxes.script(ui::Answer::Yes);
+    ASSERT_TRUE(doc.DownloadWholeDocument());
+    station.grant();
+    station.run();
+    EXPECT_EQ(doc.GetTransferErrors().GetCount(), 0);
+}
+
+TEST_F(TamrelDocTest, OldDownloadErrorsInsideThePartsGoWhenItStarts) {
+    CTransferError* inBlock = downloadError(2);
+    CTransferError* upload = downloadError(1, TransferErrorKind::Upload);
+    CTransferError* elsewhere = downloadError(6);
+    caretAt(0);
+    ASSERT_TRUE(run(cmd::DownloadBlock));
+    const auto& left = doc.GetTransferErrors();
+    EXPECT_FALSE(left.Contains(inBlock));
+    EXPECT_TRUE(left.Contains(upload));
+    EXPECT_TRUE(left.Contains(elsewhere));
+}
+
+TEST_F(TamrelDocTest, ContextsFollowTheirBlockButNotARenamedOne) {
+    CTransferError* error = downloadError(2);
+    // Ten lines come before the program.
+    QTextCursor cursor(view->document());
+    cursor.insertText(QString("; x\n").repeated(10));
+    CTamrelContext& context = error->GetContext();
+    ASSERT_TRUE(doc.RelocateErrorContext(&context));
+    EXPECT_EQ(context.GetLine().GetIndex(), 12);
+    EXPECT_EQ(context.GetBlock().GetBeginIndex(), 10);
+    EXPECT_EQ(context.GetBlock().GetEndIndex(), 13);
+
+    // The block gets another name: nothing to relocate to.
+    QTextCursor rename(view->document()->findBlockByNumber(10));
+    rename.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    rename.insertText("PROGRAM 7");
+    EXPECT_FALSE(doc.RelocateErrorContext(&context));
+    EXPECT_FALSE(doc.RelocateErrorContext(nullptr));
+}
+
+TEST_F(TamrelDocTest, ClosingIsRefusedWhileDownloadingAndAsksWithErrorsListed) {
+    station.setScript([](const std::string&, int) { return Answer{{}, true}; });
+    caretAt(1);
+    view->ExecuteCommand(cmd::DownloadBlock);
+    station.grant();
+    station.run();
+    ASSERT_TRUE(doc.IsDownloadRunning());
+    EXPECT_TRUE(view->isReadOnly());
+    EXPECT_FALSE(doc.CanCloseFrame(nullptr));
+    EXPECT_EQ(boxes.lastText().left(43), "It is currently not possible to close the w");
+
+    doc.GetDownloader().RequestAbort();
+    station.silence(6000);
+    ASSERT_FALSE(doc.IsDownloadRunning());
+    ASSERT_EQ(doc.GetTransferErrors().GetCount(), 1);  // "Aborted"
+    EXPECT_FALSE(doc.CanCloseFrame(nullptr));         // No to 1210
+    boxes.script(ui::Answer::Yes);
+    EXPECT_TRUE(doc.CanCloseFrame(nullptr));
+}
+
+// Whatever the station answers or the connection does, the text stays.
+TEST_F(TamrelDocTest, NoDownloadChangesTheText) {
+    const std::string before = doc.GetTextStore().bytes();
+    station.setScript([this](const std::string& statement, int number) {
+        if (statement == "10 LOAD X")
+            return Answer{{"ERROR 21 BLOCK NOT FOUND"}};
+        if (statement == "SEQUENCE 2")
+            station.comm().status(1);
+        return demoStation(statement, number);
+    });
+    boxes.script(ui::Answer::Yes);
+    ASSERT_TRUE(run(cmd::DownloadDocument));
+    station.silence(6000);
+    EXPECT_FALSE(doc.IsDownloadRunning());
+    EXPECT_EQ(doc.GetTextStore().bytes(), before);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_GE(doc.GetTransferErrors().GetCount(), 2);
+}
+
+TEST_F(TamrelDocTest, ReadOnlyDocumentStaysLocked) {
+    view->setReadOnly(true);
+    doc.SetEditorLock(true);
+    doc.SetEditorLock(false);  // writable documents unlock
+    EXPECT_FALSE(doc.IsEditorLocked());
+    // The file is held by the first document: the second opens it read-only.
+    TestDoc readOnly(&services);
+    readOnly.setAutoDelete(false);
+    auto* other = new CBasicTextViewer;
+    readOnly.AddView(other);
+    boxes.script(ui::Answer::Ok);
+    ASSERT_TRUE(readOnly.OnOpenDocument(dir.file("Test.tml")));
+    other->OnInitialUpdate();
+    ASSERT_TRUE(readOnly.IsReadOnly());
+    readOnly.SetEditorLock(false);
+    EXPECT_TRUE(readOnly.IsEditorLocked());
+    EXPECT_FALSE(readOnly.CanUpload());
+    delete other;
+}
+
+TEST_F(TamrelDocTest, AppendedLinesNeverGlueToTheLastLine) {
+    open("PROGRAM 1\r\n10 X");
+    CTamrelBlock* block = doc.AppendLine("END");
+    EXPECT_EQ(doc.GetTextStore().bytes(), "PROGRAM 1\r\n10 X\r\nEND\r\n");
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.IsContentValid());
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->GetEndIndex(), 2);
+    CTamrelBlock* added = doc.AppendLine("PROGRAM 2");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->GetBeginIndex(), 3);
+    EXPECT_EQ(doc.GetTextStore().bytes(), "PROGRAM 1\r\n10 X\r\nEND\r\nPROGRAM 2\r\n");
+}
+
+}  // namespace
