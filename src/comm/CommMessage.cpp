@@ -65,8 +65,9 @@ CCharsReceived::CCharsReceived(rtti::Object* sender, CWindowMessageReceiver* rec
 CSendRequest::CSendRequest(rtti::Object* sender, CWindowMessageReceiver* receiver, const char* data, int count)
     : CCommBytesMessage(sender, receiver, CommMessageKind::TxRequest, data, count) {}
 
-CCommStatusChanged::CCommStatusChanged(rtti::Object* sender, CWindowMessageReceiver* receiver, int status)
-    : CCommMessage(sender, receiver, CommMessageKind::StatusChanged), m_status(status) {}
+CCommStatusChanged::CCommStatusChanged(rtti::Object* sender, CWindowMessageReceiver* receiver, int status,
+                                       uint32_t connection)
+    : CCommMessage(sender, receiver, CommMessageKind::StatusChanged), m_status(status), m_connection(connection) {}
 
 std::string CCommStatusChanged::Describe() const {
     return CCommMessage::Describe() + std::string(textAt(kStatusTexts, m_status));

@@ -79,16 +79,20 @@ class CCommStatusChanged : public CCommMessage {
     QM_DECLARE_CLASS(CCommStatusChanged)
 
 public:
-    // The port's status code: 0 unknown, 1 disconnected ... 5 connected.
-    CCommStatusChanged(rtti::Object* sender = nullptr, CWindowMessageReceiver* receiver = nullptr, int status = 0);
+    // The port's status code: 0 unknown, 1 disconnected ... 5 connected;
+    // the connection it belongs to (KZPortStatus::connection).
+    CCommStatusChanged(rtti::Object* sender = nullptr, CWindowMessageReceiver* receiver = nullptr, int status = 0,
+                       uint32_t connection = 0);
 
     int GetStatus() const { return m_status; }
+    uint32_t GetConnection() const { return m_connection; }
     // What clients see: the code minus one.
     ConnectionStatus GetConnectionStatus() const { return static_cast<ConnectionStatus>(m_status - 1); }
     std::string Describe() const override;
 
 private:
     int m_status;
+    uint32_t m_connection;
 };
 
 class CCommError : public CCommMessage {

@@ -255,6 +255,8 @@ bool CCommunicationServer::HandleCommMessage(CommMessageKind kind, CMessage* mes
         if (!changed || changed->GetStatus() < 1 || changed->GetStatus() > 5)
             return false;
         const ConnectionStatus status = changed->GetConnectionStatus();
+        if (status == ConnectionStatus::Connected)
+            m_portManager->SetConnectionInUse(changed->GetConnection());
         m_responder->OnStatusChanged(status);
         return OnStatusChanged(status);
     }

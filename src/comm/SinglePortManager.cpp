@@ -123,7 +123,7 @@ bool CSinglePortManager::Send(const std::string& text) {
         return false;
     const size_t spare = 1 - m_transmitting;
     std::copy(text.begin(), text.end(), m_transmitBuffers[spare].begin());
-    if (m_port.txReq(m_transmitBuffers[spare].data(), static_cast<int>(text.size())).failed())
+    if (m_port.txReq(m_transmitBuffers[spare].data(), static_cast<int>(text.size()), m_connectionInUse).failed())
         return false;
     m_transmitting = spare;
     return true;
@@ -171,12 +171,12 @@ CSinglePortManager::Report CSinglePortManager::Translate(const KZPortStatus& sta
     if (rising && !falling) {
         for (const Readiness& r : kReadiness)
             if (rising & r.bit)
-                add(new CCommStatusChanged(sender, m_server, r.risingCode));
+                add(new CCommStatusChanged(sender, m_server, r.risingCode, status.connection));
         report.becameReady = (rising & Bit::Ready) != 0;
     } else if (falling && !rising) {
         for (auto r = std::rbegin(kReadiness); r != std::rend(kReadiness); ++r)
             if (falling & r->bit)
-                add(new CCommStatusChanged(sender, m_server, r->fallingCode));
+                add(new CCommStatusChanged(sender, m_server, r->fallingCode, status.connection));
     }
 
     if (raised & Bit::CallProgress)

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,11 @@ public:
     // Takes back the last accepted text while the port has not begun to send
     // it; then no completion follows. False when it is already going out.
     virtual bool WithdrawSend();
+    // The connection the server's clients were told is connected (the
+    // status message's). The port may have closed it and opened the next
+    // before they hear of it: texts go to that one only, or nowhere. Until
+    // it is set, texts go to whatever connection is open.
+    void SetConnectionInUse(uint32_t connection) { m_connectionInUse = connection; }
     // A receive of up to 255 bytes; any thread.
     virtual bool StartReceive();
     // Posts the message; on refusal it stays with the caller.
@@ -119,6 +125,7 @@ private:
     // transmit it is still writing.
     std::array<std::array<char, kTransmitCapacity>, 2> m_transmitBuffers{};
     size_t m_transmitting = 0;
+    std::optional<uint32_t> m_connectionInUse;
 
     // After the buffers it serves and never reset: it reports until its
     // destructor has stopped its threads.

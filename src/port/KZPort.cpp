@@ -70,7 +70,7 @@ QuandleError KZPort::rxReq(char* buffer, int length) {
     return kzError(KZErr::NoError);
 }
 
-QuandleError KZPort::txReq(const char* buffer, int length) {
+QuandleError KZPort::txReq(const char* buffer, int length, std::optional<uint32_t> connection) {
     SemLock lock("KZPort, txReq", m_portSem);
     if (m_state.txState != Req::Idle)
         return kzError(KZErr::ReqPending);
@@ -82,6 +82,8 @@ QuandleError KZPort::txReq(const char* buffer, int length) {
     // was told is gone.
     if (m_state.connState != Conn::Open)
         return kzError(KZErr::PortNotOpen);
+    if (connection && *connection != m_state.connection)
+        return kzError(KZErr::PortClosed);
     m_txBuffer = buffer;
     m_tx.length = length;
     m_state.txState = Req::Requested;
@@ -477,6 +479,7 @@ void KZPort::reportEvent() {
         }
         changed = KZPortLogic::changedBits(m_status.bits, bits);
         m_status.bits = bits;
+        m_status.connection = m_state.connection;
         m_changedBits = changed;
     }
     if (changed && m_collector) {

@@ -57,6 +57,7 @@ void KZPortLogic::initialize() {
 
 void KZPortLogic::terminate() {
     endRequestedTransmit();
+    ++m_state.connection;
     uint32_t& a = m_decision.actions;
     if (m_state.txState == Req::InService || m_state.txState == Req::TickDue) {
         a |= KZAction::StopTx;

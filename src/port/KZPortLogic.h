@@ -30,6 +30,8 @@ struct KZPortState {
     KZRequestState txState = KZRequestState::Idle;
     KZControl control = KZControl::None;
     int receivedCount = 0;
+    // Which connection this is: each close starts the next.
+    uint32_t connection = 0;
     QuandleError openError;
     QuandleError cfgError;
     QuandleError rxError;

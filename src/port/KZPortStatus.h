@@ -38,4 +38,5 @@ struct KZPortStatus {
     QuandleError txError;
     QuandleError rxError;
     int callProgress = 0;  // KZCallProgress
+    uint32_t connection = 0;  // the connection the levels describe; each close starts the next
 };

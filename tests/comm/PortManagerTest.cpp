@@ -1,9 +1,11 @@
 // The port manager: how each report of the port becomes messages, and its
 // port on the scripted fake device (threads and all).
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include "comm/SinglePortManager.h"
 #include "comm/TCPIPSettings.h"
 #include "fixtures/fakecomm/FakeCommServer.h"
+#include "fixtures/fakewrapper/FakeClock.h"
 #include "fixtures/fakewrapper/FakeDevice.h"
 #include "port/KZErrors.h"
 #include "port/KZPortStatus.h"
@@ -214,6 +217,44 @@ TEST(CommChainOnFakeDevice, StatusCharactersAndCompletionsReachTheClients) {
     EXPECT_EQ(device.written(), "PING");
     EXPECT_TRUE(alerts.messages.empty());
     server.SetMonitor(nullptr);
+}
+
+// The line breaks, and the port has built the next connection before the
+// server has handled a single report of it: a text sent for the lost
+// connection goes nowhere, not to the next one.
+TEST(CommChainOnFakeDevice, ATextForALostConnectionNeverReachesTheNextOne) {
+    fixtures::FakeDevice device;
+    fixtures::FakeClock clock;
+    fixtures::RecordingAlerts alerts;
+    CommServerSetup setup;
+    setup.alerts = &alerts;
+    setup.runTimer = false;
+    setup.port = {&device.factory(), &clock};
+    setup.conversionDirectory = "/nonexistent/";
+    CCommunicationServer server(std::move(setup));
+    CSinglePortManager& manager = *server.GetPortManager();
+    ASSERT_TRUE(manager.GetTCPIPSettings()->Apply());
+    device.releaseOpen();
+    ASSERT_TRUE(eventually([&] { return server.GetConnectionStatus() == ConnectionStatus::Connected; }));
+    ASSERT_TRUE(device.waitUntilBlocked(fixtures::FakeDevice::Call::Read));
+
+    device.releaseRead("", brokenPipeError());
+    ASSERT_TRUE(device.waitForCounts([](const auto& c) { return c.destroyed == 1; }));
+    device.releaseOpen();
+    ASSERT_TRUE(clock.awaitSleeper());
+    clock.advance(KZPort::kIdlePeriodMs);  // the next wake-up builds the line anew
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!manager.IsConnected() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(manager.IsConnected());
+    ASSERT_EQ(server.GetConnectionStatus(), ConnectionStatus::Connected) << "the server has heard nothing yet";
+    EXPECT_FALSE(server.Send("PAR 2"));
+    EXPECT_FALSE(server.IsTransmitPending());
+
+    ASSERT_TRUE(eventually([&] { return server.Send("MEM"); })) << "once the server knows the new connection";
+    device.releaseWrite();
+    ASSERT_TRUE(eventually([&] { return !server.IsTransmitPending(); }));
+    EXPECT_EQ(device.written(), "MEM");
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A transmit taken but not begun never outlives its connection or its
-// configuration; on an open port it starts ("start both" above).
+// configuration (on an open port it starts: "start both" above); every close
+// begins the next connection.
 TEST(Decision, ARequestedTransmitEndsWithItsConnection) {
     struct Case {
         const char* what;
@@ -138,12 +139,13 @@ TEST(Decision, ARequestedTransmitEndsWithItsConnection) {
         Conn conn;
         KZControl control;
         const char* pending;
+        uint32_t connectionAfter;  // the same connection goes on, or the next begins
     };
-    for (Case c : {Case{"destruction", NoReq, Conn::Open, KZControl::Terminate, ""},
-                   Case{"broken line", NoReq, Conn::Broken, Quiet, ""},
-                   Case{"close", KZCfgRequest::Close, Conn::Open, Quiet, ""},
-                   Case{"another device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com2"},
-                   Case{"new settings, same device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com1"}}) {
+    for (Case c : {Case{"destruction", NoReq, Conn::Open, KZControl::Terminate, "", 1},
+                   Case{"broken line", NoReq, Conn::Broken, Quiet, "", 1},
+                   Case{"close", KZCfgRequest::Close, Conn::Open, Quiet, "", 1},
+                   Case{"another device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com2", 1},
+                   Case{"new settings, same device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com1", 0}}) {
         SCOPED_TRACE(c.what);
         KZPortState state;
         state.cfgState = V;
@@ -157,6 +159,7 @@ TEST(Decision, ARequestedTransmitEndsWithItsConnection) {
         EXPECT_FALSE(d.has(A::StartTx));
         EXPECT_EQ(state.txState, Req::Done);
         EXPECT_EQ(state.txError, kzError(KZErr::PortClosed));
+        EXPECT_EQ(state.connection, c.connectionAfter);
         EXPECT_EQ(KZPortLogic::report(state, KZDeviceType::Serial) & (B::TxDone | B::TxError), B::TxDone | B::TxError);
     }
 }
