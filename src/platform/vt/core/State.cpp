@@ -270,8 +270,10 @@ void State::control(uint8_t code) {
         int column = m_column + 1;
         while (column < width - 1 && !tabs[size_t(column)])
             ++column;
+        // At the last column already: a pending wrap stays, so nothing written is lost.
+        if (m_column < width - 1)
+            m_wrapPending = false;
         m_column = std::min(column, width - 1);
-        m_wrapPending = false;
         break;
     }
     case 0x0A:
@@ -451,7 +453,6 @@ void State::csi(const CsiSequence& s) {
     case '@':
         if (s.leader == 0)
             m_screen.insertCells(m_row, m_column, s.count1(0), rowWidth(m_row));
-        m_wrapPending = false;
         return;
     case 'A': {
         const int limit = m_row >= m_top ? m_top : 0;
@@ -505,23 +506,22 @@ void State::csi(const CsiSequence& s) {
         return;
     }
     case 'L':
-        if (m_row >= m_top && m_row <= m_bottom)
-            m_screen.scrollDown(m_row, m_bottom, s.count1(0));
-        m_wrapPending = false;
-        return;
     case 'M':
-        if (m_row >= m_top && m_row <= m_bottom)
-            m_screen.scrollUp(m_row, m_bottom, s.count1(0), false);
-        m_wrapPending = false;
+        // Inside the margins only. Like the other edits that leave the cursor
+        // where it is, it keeps a pending wrap.
+        if (m_row >= m_top && m_row <= m_bottom) {
+            if (s.final == 'L')
+                m_screen.scrollDown(m_row, m_bottom, s.count1(0));
+            else
+                m_screen.scrollUp(m_row, m_bottom, s.count1(0), false);
+        }
         return;
     case 'P':
         m_screen.deleteCells(m_row, m_column, s.count1(0), rowWidth(m_row));
-        m_wrapPending = false;
         return;
     case 'X':
         if (isVt200Family(m_emulation))
             m_screen.erase(m_row, m_column, std::min(m_column + s.count1(0), rowWidth(m_row)));
-        m_wrapPending = false;
         return;
     case 'c':
         // Secondary device attributes: a fixed text. The primary request
