@@ -35,6 +35,7 @@
 #include "platform/ui/View.h"
 #include "port/KZSerialPortMap.h"
 #include "transfer/TamrelDownloader.h"
+#include "terminal/FWTerminalEmulator.h"
 
 QM_IMPLEMENT_CLASS(CFWApplication, ui::CWinApp, false, 0)
 
@@ -179,16 +180,40 @@ void CFWApplication::BindConnectionSections() {
 }
 
 void CFWApplication::BindAppliedSections() {
-    CConfigSection* sections[] = {
-        new CConfigSection(&m_settings, "Identification", m_server->GetIdentificationSettings()),
-        new CConfigSection(&m_settings, "FlowControl", m_server->GetFlowControlSettings()),
+    const std::pair<const char*, CSettings*> bound[] = {
+        {"Identification", m_server->GetIdentificationSettings()},
+        {"FlowControl", m_server->GetFlowControlSettings()},
+        {"Terminal", GetTerminalSettings()},
     };
-    for (CConfigSection* section : sections) {
+    for (const auto& [name, settings] : bound) {
+        if (!settings)
+            continue;
+        auto* section = new CConfigSection(&m_settings, name, settings);
         m_settings.Add(section);
         section->Load();
-        if (CSettings* settings = section->GetSettings())
-            settings->Apply();
+        settings->Apply();
     }
+}
+
+CTerminalSettings* CFWApplication::GetTerminalSettings() const {
+    auto* frame = dynamic_cast<CFWMainFrame*>(GetMainWnd());
+    return frame && frame->GetTerminal() ? frame->GetTerminal()->GetSettings() : nullptr;
+}
+
+void CFWApplication::UnbindTerminalSections() {
+    CTerminalSettings* settings = GetTerminalSettings();
+    if (!settings)
+        return;
+    auto unbind = [settings](CConfigStorage& storage) {
+        while (CConfigSection* section = storage.FindBySettings(settings)) {
+            storage.Remove(section);
+            delete section;
+        }
+    };
+    unbind(m_settings);
+    if (m_server)
+        for (const std::unique_ptr<CPartnerDevice>& device : m_server->GetPartnerDevices())
+            unbind(*device);
 }
 
 void CFWApplication::ReopenLastConnection() {
@@ -220,6 +245,7 @@ bool CFWApplication::LoadPartnerDevices(const std::string& directory) {
         {"TCPIP", ports->GetTCPIPSettings()},
         {"FlowControl", m_server->GetFlowControlSettings()},
         {"Identification", m_server->GetIdentificationSettings()},
+        {"Terminal", GetTerminalSettings()},
     };
     for (const std::string& file : files) {
         auto device = std::make_unique<CPartnerDevice>(folder, file);
@@ -240,7 +266,10 @@ bool CFWApplication::CreateMainFrame() {
     return true;
 }
 
-void CFWApplication::DestroyMainFrame() { delete GetMainWnd(); }
+void CFWApplication::DestroyMainFrame() {
+    UnbindTerminalSections();
+    delete GetMainWnd();
+}
 
 bool CFWApplication::CanCloseAllFrames() {
     for (ui::CDocTemplate* docTemplate : GetDocManager()->GetTemplates()) {

@@ -22,6 +22,7 @@
 class CCommunicationServer;
 class CDialogAlerts;
 class CTerminalDisplay;
+class CTerminalSettings;
 
 class CFWApplication : public ui::CWinApp, public CTamrelDocServices {
     Q_OBJECT
@@ -105,6 +106,10 @@ private:
     void LoadSerialPortMap();
     void BindConnectionSections();
     void BindAppliedSections();
+    // The main frame's terminal settings; none without main frame.
+    CTerminalSettings* GetTerminalSettings() const;
+    // Before the terminal dies: its sections leave the settings file and every device.
+    void UnbindTerminalSections();
     void ReopenLastConnection();
     void SaveConnection();
 

@@ -16,6 +16,8 @@
 #include "platform/ui/DockingBar.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/View.h"
+#include "terminal/FWTerminalEmulator.h"
 
 QM_IMPLEMENT_CLASS(CFWMainFrame, ui::CMDIFrameWnd, false, 0)
 
@@ -35,6 +37,22 @@ CFWMainFrame::CFWMainFrame() {
     MapUpdate(app::cmd::TerminalEmulator, [this](ui::CCmdUI& state) {
         state.Enable(m_terminalBar != nullptr);
         state.SetCheck(IsTerminalFocused() ? 1 : 0);
+    });
+    MapCommand(app::cmd::ResetTerminal, [this] { m_terminal->Reset(); });
+    MapUpdate(app::cmd::ResetTerminal, [this](ui::CCmdUI& state) {
+        state.Enable(m_terminal && m_terminalBar->isVisible());
+    });
+    MapCommand(app::cmd::RecordToPrinter, [this] {
+        m_terminal->OnToggleAutoPrint();
+        UpdateRecordingPane();
+    });
+    MapUpdate(app::cmd::RecordToPrinter, [this](ui::CCmdUI& state) {
+        state.Enable(m_terminal != nullptr);
+        state.SetCheck(m_terminal && m_terminal->GetAutoPrint() ? 1 : 0);
+    });
+    MapCommand(app::cmd::PrintTerminalScreen, [this] { m_terminal->PrintScreen(); });
+    MapUpdate(app::cmd::PrintTerminalScreen, [this](ui::CCmdUI& state) {
+        state.Enable(m_terminal && !m_terminal->GetAutoPrint());
     });
     MapCommand(ui::cmd::ViewStatusBar, [this] { m_statusBar->setVisible(m_statusBar->isHidden()); });
     MapUpdate(ui::cmd::ViewStatusBar, [this](ui::CCmdUI& state) {
@@ -59,9 +77,12 @@ CFWMainFrame::CFWMainFrame() {
 
 CFWMainFrame::~CFWMainFrame() {
     // Nothing may reach the clients that die with this window.
-    if (CFWApplication* app = CFWApplication::GetApp())
+    if (CFWApplication* app = CFWApplication::GetApp()) {
+        if (app->GetTerminalDisplay() == m_terminal)
+            app->SetTerminalDisplay(nullptr);
         if (CCommunicationServer* server = app->GetCommunicationServer())
             server->Disable();
+    }
 }
 
 bool CFWMainFrame::Create() { return OnCreate(); }
@@ -79,13 +100,18 @@ bool CFWMainFrame::OnCreate() {
     UpdateRecordingPane();
     SetCaretPositionText(-1, -1);
 
-    // The terminal docks here; until it exists its place stays empty.
     m_terminalBar = new ui::CDockingBar(ui::text(kTerminalTitle), QString::fromLatin1(kTerminalBarName), this);
-    auto* placeholder = new QWidget(m_terminalBar);
-    placeholder->setFocusPolicy(Qt::StrongFocus);
-    m_terminalBar->setWidget(placeholder);
+    CFWApplication* app = CFWApplication::GetApp();
+    m_terminal = new CFWTerminalEmulator(app ? app->GetCommunicationServer() : nullptr);
+    if (m_terminal->Create(m_terminalBar) != 0)
+        return false;
+    m_terminalBar->setWidget(m_terminal);
     m_terminalBar->setAllowedAreas(Qt::AllDockWidgetAreas);
     m_terminalBar->DockAt(Qt::BottomDockWidgetArea, kTerminalBarHeight);
+    // While the terminal has the focus, commands reach it first.
+    SetFocusRoute(m_terminal, [this] { return IsTerminalFocused(); });
+    if (app)
+        app->SetTerminalDisplay(m_terminal);
 
     m_statusTimer.start(kStatusTimerMs);
     return true;
@@ -133,6 +159,8 @@ void CFWMainFrame::DrawRecordingPane(QPainter& painter, const QRect& rect) const
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(rect, Qt::AlignCenter, ui::text(RecordingPane));
 }
+
+bool CFWMainFrame::IsRecording() const { return m_terminal && m_terminal->GetAutoPrint(); }
 
 bool CFWMainFrame::IsTerminalFocused() const {
     QWidget* focus = QApplication::focusWidget();
@@ -194,6 +222,16 @@ void CFWMainFrame::changeEvent(QEvent* event) {
     ui::CMDIChildWnd* child = MDIGetActive();
     if (!child || !child->GetActiveView())
         ActivateTerminal();
+}
+
+void CFWMainFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || !IsTerminalFocused()) {
+        ui::CMDIFrameWnd::keyPressEvent(event);
+        return;
+    }
+    if (ui::CMDIChildWnd* child = MDIGetActive())
+        if (ui::CView* view = child->GetActiveView())
+            view->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 bool CFWMainFrame::IsOverwriteKey(QObject* watched, QEvent* event) const {

@@ -8,6 +8,8 @@
 
 #include "platform/ui/MainFrame.h"
 
+class CFWTerminalEmulator;
+
 namespace ui {
 class CDockingBar;
 class CStatusBar;
@@ -29,6 +31,8 @@ public:
 
     ui::CStatusBar* GetStatusBar() const { return m_statusBar; }
     ui::CDockingBar* GetTerminalBar() const { return m_terminalBar; }
+    // The terminal docked in the bar; none before Create.
+    CFWTerminalEmulator* GetTerminal() const { return m_terminal; }
 
     void SetConnectionPaneText(const QString& text);
     void SetPartnerPaneText(const QString& text);
@@ -43,7 +47,7 @@ public:
     void UpdateRecordingPane();
 
     // True while the terminal prints or records what it shows.
-    virtual bool IsRecording() const { return false; }
+    virtual bool IsRecording() const;
     // The focus is in the terminal's docking place.
     virtual bool IsTerminalFocused() const;
     // Gives the terminal the focus.
@@ -65,6 +69,8 @@ protected:
     // The toolbar, then the panes that have an update rule.
     void OnIdleUpdate() override;
     void changeEvent(QEvent* event) override;
+    // Esc from the terminal: the focus goes back to the active document view.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QTimer& StatusTimer() { return m_statusTimer; }
@@ -76,5 +82,6 @@ private:
 
     ui::CStatusBar* m_statusBar = nullptr;
     ui::CDockingBar* m_terminalBar = nullptr;
+    CFWTerminalEmulator* m_terminal = nullptr;  // owned by the bar
     QTimer m_statusTimer;
 };
