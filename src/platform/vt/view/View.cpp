@@ -351,7 +351,7 @@ void View::keyPressEvent(QKeyEvent* event) {
     int key = event->key();
     Qt::KeyboardModifiers modifiers = event->modifiers();
     FilterKey(key, modifiers);
-    if (key == 0)
+    if (key == 0 && event->key() != 0)
         return;
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool vt200 = isVt200Family(m_core.state().emulation()) && !m_core.state().inVt52Mode();

@@ -1,0 +1,184 @@
+// The terminal's client on the communication server over a fake port: time
+// passes only in receive time-outs of 200 ms.
+
+#include <gtest/gtest.h>
+
+#include "TerminalTesting.h"
+#include "comm/FlowControlSettings.h"
+#include "comm/PartnerDevice.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/fakecomm/FakeCommServer.h"
+#include "terminal/FWTerminalEmulator.h"
+
+namespace {
+
+class TerminalClientTest : public ::testing::Test, public uitest::WithApplication {
+protected:
+    TerminalClientTest() {
+        EXPECT_EQ(terminal->Create(&parent), 0);
+        fake.connect();
+    }
+
+    CTerminalClient& client() { return terminal->GetClient(); }
+    CCommunicationServer& server() { return fake.server(); }
+    std::string screenLine(int row) { return terminal->GetLineText(terminal->GetHistoryRows() + row).substr(0, 20); }
+    bool owns() { return server().GetPortOwner() == &client(); }
+
+    CPartnerDevice* addDevice(const std::string& file, const std::string& text) {
+        dir.write(file, text);
+        auto device = std::make_unique<CPartnerDevice>(dir.path(), file);
+        device->Add(new CConfigSection(device.get(), "Terminal", terminal->GetSettings()));
+        device->LoadAll();
+        CPartnerDevice* raw = device.get();
+        EXPECT_TRUE(server().AddPartnerDevice(std::move(device)));
+        return raw;
+    }
+
+    fixtures::TempDir dir;
+    fixtures::FakeCommServer fake;
+    termtest::Parent parent;
+    CFWTerminalEmulator* terminal = new CFWTerminalEmulator(&fake.server());
+};
+
+}  // namespace
+
+TEST_F(TerminalClientTest, TheDefaultOwnerShowsWhatArrivesAndLetsGoAfter300Ms) {
+    EXPECT_EQ(server().GetDefaultOwner(), &client());
+    fake.receive("READY");
+    EXPECT_TRUE(owns());
+    EXPECT_EQ(client().GetPortHoldTime(), CTerminalClient::kReceiveOnlyHoldMs);
+    EXPECT_EQ(screenLine(1).substr(0, 5), "READY");
+    fake.rxTimeout();
+    EXPECT_TRUE(owns());
+    fake.rxTimeout();
+    EXPECT_FALSE(owns());
+}
+
+TEST_F(TerminalClientTest, TypedLinesGoOutOneAtATimeAndThePortIsHeldForTheBlockTimeOut) {
+    // Queued: the port comes at the next receive time-out.
+    EXPECT_FALSE(client().QueueLine("DIR\r"));
+    EXPECT_FALSE(terminal->Transmit("END\r"));
+    EXPECT_EQ(client().HasQueuedLines(), 2);
+    fake.rxTimeout();
+    EXPECT_TRUE(owns());
+    EXPECT_EQ(fake.takeSent(), "DIR\r");
+    EXPECT_EQ(client().GetPortHoldTime(), 10000);
+    fake.txDone();
+    EXPECT_EQ(fake.takeSent(), "END\r");
+    fake.txDone();
+    fake.rxTimeout(49);
+    EXPECT_TRUE(owns());
+    fake.rxTimeout();
+    EXPECT_FALSE(owns());
+}
+
+TEST_F(TerminalClientTest, LosingTheFocusShortensTheHoldToAThirdOfTheBlockTimeOut) {
+    server().GetFlowControlSettings()->SetWaitEndBlock(10000);
+    client().QueueLine("DIR\r");
+    fake.rxTimeout();
+    fake.txDone();
+    client().ShortenPortHoldTime();
+    EXPECT_EQ(client().GetPortHoldTime(), 3333);
+    fake.rxTimeout(16);
+    EXPECT_TRUE(owns());
+    fake.rxTimeout();
+    EXPECT_FALSE(owns());
+
+    CTerminalClient alone;
+    alone.ShortenPortHoldTime();
+    EXPECT_EQ(alone.GetPortHoldTime(), 3000);
+}
+
+TEST_F(TerminalClientTest, ThePortIsNotGivenBackWhileItsOwnTransmissionIsPending) {
+    fake.receive("x");
+    client().QueueLine("A LONG PASTE");
+    EXPECT_EQ(fake.takeSent(), "A LONG PASTE");
+    client().ShortenPortHoldTime();
+    fake.rxTimeout(100);
+    EXPECT_TRUE(owns());
+    fake.txDone();
+    fake.rxTimeout(20);
+    EXPECT_FALSE(owns());
+}
+
+TEST_F(TerminalClientTest, IdentificationResetsTheScreenExceptForPromptStations) {
+    CPartnerDevice* station = addDevice("b.dev", "[Device]\r\nCategory=4\r\nName=Station\r\n");
+    CPartnerDevice* controller = addDevice("a.dev", "[Device]\r\nCategory=3\r\nName=Controller\r\n");
+    terminal->Display("KEEP ME");
+    server().SetIdentifiedPartner(station);
+    EXPECT_EQ(screenLine(1).substr(0, 7), "KEEP ME");
+    server().SetIdentifiedPartner(controller);
+    EXPECT_EQ(screenLine(1).substr(0, 7), "       ");
+}
+
+TEST_F(TerminalClientTest, APartnerBringsItsTerminalSectionWhenItHasOne) {
+    CPartnerDevice* plain = addDevice("plain.dev", "[Device]\r\nCategory=3\r\nName=Plain\r\n");
+    CPartnerDevice* wide = addDevice("wide.dev", "[Device]\r\nCategory=3\r\nName=Wide\r\n[Terminal]\r\nColumns=132\r\nRows=30\r\n");
+    server().SetCurrentPartner(plain);
+    EXPECT_EQ(terminal->GetColumns(), 80);
+    EXPECT_EQ(terminal->GetSettings()->GetColumns(), 80);
+    server().SetCurrentPartner(wide);
+    EXPECT_EQ(terminal->GetColumns(), 132);
+    EXPECT_EQ(terminal->GetRows(), 30);
+    EXPECT_EQ(terminal->GetSettings()->GetTerminalType(), 2);
+}
+
+TEST_F(TerminalClientTest, TheAbortCommandHidesTheStationsAnswerUntilItFallsSilent) {
+    fake.receive("x");
+    ASSERT_TRUE(client().SendAbortCommand("\x03"));
+    EXPECT_EQ(fake.takeSent(), "\x03");
+    EXPECT_EQ(client().GetAbortState(), CTerminalClient::AbortState::Handed);
+    EXPECT_FALSE(client().SendAbortCommand("\x03"));
+    fake.receive("hidden");
+    fake.rxTimeout();
+    fake.txDone();
+    EXPECT_EQ(client().GetAbortState(), CTerminalClient::AbortState::Transmitted);
+    fake.receive("hidden too");
+    fake.rxTimeout();
+    EXPECT_EQ(client().GetAbortState(), CTerminalClient::AbortState::Normal);
+    fake.receive("shown");
+    EXPECT_EQ(screenLine(1).substr(0, 6), "xshown");
+}
+
+TEST_F(TerminalClientTest, AnAbortCommandQueuedBehindAnotherTransmissionWaitsLikeAnyLine) {
+    ASSERT_TRUE(server().Send("OTHER"));  // someone else's transmission
+    ASSERT_TRUE(client().SendAbortCommand("\x03"));
+    EXPECT_EQ(client().GetAbortState(), CTerminalClient::AbortState::Normal);
+    fake.receive("still shown");
+    fake.txDone();
+    fake.rxTimeout(2);
+    EXPECT_EQ(fake.takeSent(), "OTHER\x03");
+    EXPECT_EQ(client().GetAbortState(), CTerminalClient::AbortState::Handed);
+    EXPECT_EQ(screenLine(1).substr(0, 11), "still shown");
+}
+
+TEST_F(TerminalClientTest, ATransmitErrorOrADisconnectionEndsTheAbortAndTheQueue) {
+    fake.receive("x");
+    client().SendAbortCommand("\x03");
+    fake.error(CommMessageKind::TxError);
+    EXPECT_EQ(client().GetAbortState(), CTerminalClient::AbortState::Normal);
+
+    fake.connect();
+    fake.receive("y");
+    client().SendAbortCommand("\x03");
+    fake.status(4);
+    EXPECT_EQ(client().GetAbortState(), CTerminalClient::AbortState::Normal);
+
+    fake.txDone();
+    ASSERT_TRUE(server().Send("OTHER"));
+    client().QueueLine("STALE\r");
+    EXPECT_EQ(client().HasQueuedLines(), 1);
+    fake.status(1);
+    EXPECT_EQ(client().HasQueuedLines(), 0);
+}
+
+TEST_F(TerminalClientTest, ATaggedClientTakesNoLinesAndAClosedTerminalNoText) {
+    client().SetTag(1);
+    EXPECT_FALSE(client().QueueLine("DIR\r"));
+    client().ClearTag();
+    terminal->OnClose();
+    EXPECT_FALSE(server().IsRegistered(&client()));
+    EXPECT_EQ(server().GetDefaultOwner(), nullptr);
+    fake.receive("nobody");
+    EXPECT_EQ(screenLine(1).substr(0, 6), "      ");
+}
