@@ -131,21 +131,6 @@ void CTerminalEmulator::FilterKey(int& key, Qt::KeyboardModifiers&) {
         key = 0;
 }
 
-bool CTerminalEmulator::TakesShortcut(const QKeyEvent& event) const {
-    // The window's accelerators work in the terminal too.
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    const int key = event.key();
-    const bool alt = modifiers == Qt::AltModifier;
-    const bool none = modifiers == Qt::NoModifier;
-    if ((alt && (key == Qt::Key_B || key == Qt::Key_X)) || (none && (key == Qt::Key_F1 || key == Qt::Key_F4 || key == Qt::Key_F5)))
-        return false;
-    if (key == Qt::Key_F1 && modifiers == Qt::ShiftModifier)
-        return false;
-    if (key == Qt::Key_Insert && (modifiers == Qt::ControlModifier || modifiers == Qt::ShiftModifier))
-        return false;
-    return true;
-}
-
 bool CTerminalEmulator::OpenLineEditor(int) { return false; }
 
 void CTerminalEmulator::keyPressEvent(QKeyEvent* event) {

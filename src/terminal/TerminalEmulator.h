@@ -155,7 +155,6 @@ protected:
     void FilterKey(int& key, Qt::KeyboardModifiers& modifiers) override;
     void SendToHost(const std::string& bytes) override;
     void OnLine(const std::string& line) override;
-    bool TakesShortcut(const QKeyEvent& event) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

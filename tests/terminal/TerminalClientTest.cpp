@@ -165,6 +165,7 @@ TEST_F(TerminalClientTest, ATransmitErrorOrADisconnectionEndsTheAbortAndTheQueue
     EXPECT_EQ(client().GetAbortState(), CTerminalClient::AbortState::Normal);
 
     fake.txDone();
+    fake.connect();
     ASSERT_TRUE(server().Send("OTHER"));
     client().QueueLine("STALE\r");
     EXPECT_EQ(client().HasQueuedLines(), 1);

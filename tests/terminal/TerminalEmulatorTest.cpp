@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QShortcut>
+#include <QAction>
 #include <QTest>
 
 #include "TerminalTesting.h"
@@ -103,25 +103,16 @@ TEST_F(TerminalWindow, GermanCharactersTypeTheirAsciiPositions) {
     EXPECT_EQ(terminal->take(), "[|");
 }
 
-TEST_F(TerminalWindow, AcceleratorsOfTheWindowStayShortcutsEverythingElseGoesToTheTerminal) {
-    struct Case {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        bool taken;
-    };
-    const Case cases[] = {
-        {Qt::Key_F4, Qt::NoModifier, false},      {Qt::Key_F1, Qt::NoModifier, false},
-        {Qt::Key_F1, Qt::ShiftModifier, false},   {Qt::Key_F5, Qt::NoModifier, false},
-        {Qt::Key_B, Qt::AltModifier, false},      {Qt::Key_X, Qt::AltModifier, false},
-        {Qt::Key_Insert, Qt::ControlModifier, false}, {Qt::Key_Insert, Qt::ShiftModifier, false},
-        {Qt::Key_C, Qt::ControlModifier, true},   {Qt::Key_O, Qt::ControlModifier, true},
-    };
-    for (const Case& c : cases) {
-        QKeyEvent override(QEvent::ShortcutOverride, c.key, c.modifiers);
-        override.ignore();
-        QApplication::sendEvent(terminal, &override);
-        EXPECT_EQ(override.isAccepted(), c.taken) << c.key << " " << int(c.modifiers);
-    }
+TEST_F(TerminalWindow, TheWindowsShortcutsStayShortcutsOtherControlKeysGoToTheStation) {
+    int runs = 0;
+    auto* action = new QAction(&parent);
+    action->setShortcuts({QKeySequence(Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_N)});
+    parent.addAction(action);
+    QObject::connect(action, &QAction::triggered, [&runs] { ++runs; });
+    EXPECT_EQ(type(Qt::Key_F4), "");
+    EXPECT_EQ(type(Qt::Key_N, Qt::ControlModifier), "");
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(type(Qt::Key_C, Qt::ControlModifier), "\x03");
 }
 
 TEST_F(TerminalWindow, FocusColours) {

@@ -80,7 +80,6 @@ void View::OnBell() {
     if (m_core.getProperty(prop::Bell))
         QApplication::beep();
 }
-bool View::TakesShortcut(const QKeyEvent&) const { return true; }
 
 // ---- writing and properties ---------------------------------------------------------
 
@@ -329,18 +328,6 @@ void View::PaintGraphics(QPainter& painter, const QRect& cell, uint8_t ch, const
 }
 
 // ---- keys ---------------------------------------------------------------------------
-
-bool View::event(QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (TakesShortcut(*key)) {
-            key->accept();
-            return true;
-        }
-        return false;
-    }
-    return QAbstractScrollArea::event(event);
-}
 
 bool View::focusNextPrevChild(bool) { return false; }
 

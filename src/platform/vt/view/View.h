@@ -5,6 +5,7 @@
 // its text to the accessibility tree. It is the surface the program's
 // terminal window derives from: the protected virtual operations are its
 // callbacks (a key to filter, bytes for the host, a completed line, the bell).
+// Keys that are shortcuts of its window stay shortcuts.
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -63,8 +64,6 @@ protected:
     // A completed line, its columns and CR LF (while the line callback is on).
     virtual void OnLine(const std::string& line);
     virtual void OnBell();
-    // Whether a key that is also a shortcut goes to the terminal.
-    virtual bool TakesShortcut(const QKeyEvent& event) const;
 
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -74,7 +73,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
