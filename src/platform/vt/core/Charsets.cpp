@@ -86,7 +86,9 @@ bool charsetFromFinal(uint8_t intermediate, uint8_t final, Charset& out) {
         return true;
     }
     switch (final) {
-    case 'B': out = Charset::Ascii; return true;
+    // '1' and '2': the VT100's alternate character ROM, which the terminal
+    // has not; it shows the standard characters and the special graphics.
+    case 'B': case '1': out = Charset::Ascii; return true;
     case 'A': out = Charset::British; return true;
     case '4': out = Charset::Dutch; return true;
     case 'C': case '5': out = Charset::Finnish; return true;
@@ -99,7 +101,7 @@ bool charsetFromFinal(uint8_t intermediate, uint8_t final, Charset& out) {
     case 'H': case '7': out = Charset::Swedish; return true;
     case '=': out = Charset::Swiss; return true;
     case '0': case '2': out = Charset::DecGraphics; return true;
-    case '<': case '1': out = Charset::DecSupplemental; return true;
+    case '<': out = Charset::DecSupplemental; return true;
     default: return false;
     }
 }
