@@ -182,6 +182,8 @@ TEST_F(TamrelDocTest, UpdateRules) {
     EXPECT_TRUE(doc.IsDownloadRunning());
     EXPECT_FALSE(doc.CanDownload());
     EXPECT_FALSE(view->UpdateCommand(cmd::DownloadBlock).enabled());
+    doc.GetDownloader().RequestAbort();
+    EXPECT_FALSE(doc.IsDownloadRunning());
 }
 
 TEST_F(TamrelDocTest, BlockCommandOutsideABlockDoesNothing) {
