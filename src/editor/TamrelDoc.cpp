@@ -17,6 +17,7 @@
 #include "textdoc/BasicTextViewer.h"
 #include "transfer/TamrelDownloader.h"
 #include "transfer/ui/DownloadProgressDlg.h"
+#include "transfer/ui/SelectBlocksDlg.h"
 
 QM_IMPLEMENT_CLASS(CTamrelDoc, CBasicTextDocument, true, 0)
 
@@ -255,6 +256,32 @@ bool CTamrelDoc::DownloadWholeDocument() {
     return StartDownload(true, true);
 }
 
+bool CTamrelDoc::ChooseBlocks(std::vector<CTamrelBlock*>& chosen) {
+    std::vector<CTamrelBlock*> all;
+    for (auto position = m_content.GetHeadPosition(); position;)
+        all.push_back(m_content.GetNext(position));
+    ui::CWinApp* app = ui::CWinApp::instance();
+    CSelectBlocksDlg dialog(GetTitle(), &all, &chosen, app ? app->GetMainWnd() : nullptr);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CTamrelDoc::DownloadChosenBlocks() {
+    if (!CanDownload())
+        return false;
+    // No rebuild while the dialog shows the blocks: the editor stays locked.
+    SetEditorLock(true);
+    BuildContent(true);
+    std::vector<CTamrelBlock*> chosen;
+    if (!ChooseBlocks(chosen) || chosen.empty()) {
+        SetEditorLock(false);
+        return false;
+    }
+    m_parts.RemoveAll();
+    for (const CTamrelBlock* block : chosen)
+        m_parts.Add(new CDownloadBlock(*block));
+    return StartDownload(true, true);
+}
+
 // ---- transfer errors ---------------------------------------------------------
 
 bool CTamrelDoc::AddTransferError(CTransferError* error) {
@@ -368,6 +395,8 @@ bool CTamrelDoc::CanCloseFrame(ui::CMDIChildWnd* frame) {
 
 void CTamrelDoc::RegisterCommands() {
     namespace c = editor::cmd;
+    MapCommand(c::DownloadBlocks, [this] { DownloadChosenBlocks(); });
+    MapUpdate(c::DownloadBlocks, [this](ui::CCmdUI& ui) { ui.Enable(CanDownload() && m_content.GetCount() > 0); });
     MapCommand(c::DownloadDocument, [this] { DownloadWholeDocument(); });
     MapUpdate(c::DownloadDocument, [this](ui::CCmdUI& ui) { ui.Enable(HasText() && CanDownload()); });
     // The uploads come with the uploader.

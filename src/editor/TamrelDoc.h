@@ -70,6 +70,8 @@ public:
     bool DownloadBlockAt(int line);
     bool DownloadLines(int first, int last, bool withPrePost, bool showProgress);
     bool DownloadWholeDocument();
+    // 39012: the blocks the user chooses, in the order chosen.
+    bool DownloadChosenBlocks();
 
     // Transfer errors.
     const CTransferErrorList& GetTransferErrors() const override { return m_errors; }
@@ -99,6 +101,9 @@ private:
     // The index of the context's line within the candidate block; -1 when not found.
     int FindLineInBlock(const CTamrelLine& line, const CTamrelBlock& candidate) const;
     void RemoveDownloadErrorsInParts();
+    // The chosen blocks of the structure, the editor locked meanwhile; false
+    // when the user cancelled. Tests answer in place of the dialog.
+    virtual bool ChooseBlocks(std::vector<CTamrelBlock*>& chosen);
     // 1210; true only for Yes.
     bool ConfirmErrorsRemoved() const;
 

@@ -41,7 +41,17 @@ class TestDoc : public CTamrelDoc {
 public:
     using CTamrelDoc::CTamrelDoc;
     CDownloadProgress* CreateDownloadProgress(CTamrelDownloader&) override { return &progress; }
+    // The user picks the blocks beginning at these lines, in this order.
+    bool ChooseBlocks(std::vector<CTamrelBlock*>& chosen) override {
+        lockedWhileChoosing = IsEditorLocked();
+        for (int line : choice)
+            chosen.push_back(const_cast<CTamrelBlock*>(GetFileContent().FindBlockAt(line)));
+        return confirm;
+    }
     fixtures::RecordingProgress progress;
+    std::vector<int> choice;
+    bool confirm = true;
+    bool lockedWhileChoosing = false;
 };
 
 Answer demoStation(const std::string& statement, int) {
@@ -202,6 +212,21 @@ TEST_F(TamrelDocTest, EditingInvalidatesTheStructureTheNextDownloadRebuilds) {
     caretAt(1);
     ASSERT_TRUE(run(cmd::DownloadBlock));
     EXPECT_EQ(station.statements(), withPrePost({"PROGRAM 9", "10 NEW", "END"}));
+}
+
+TEST_F(TamrelDocTest, ChosenBlocksGoInTheOrderChosenAndCancelUnlocks) {
+    doc.choice = {5, 0};
+    doc.confirm = false;
+    EXPECT_TRUE(run(cmd::DownloadBlocks));
+    EXPECT_TRUE(doc.lockedWhileChoosing);
+    EXPECT_TRUE(station.statements().empty());
+    EXPECT_FALSE(view->isReadOnly());
+
+    doc.confirm = true;
+    ASSERT_TRUE(run(cmd::DownloadBlocks));
+    EXPECT_EQ(station.statements(), withPrePost({"SEQUENCE 2", "STEP 1 WAIT 10", "END", "PROGRAM 1", "10 LOAD X",
+                                                 "20 STORE Y", "END"}));
+    EXPECT_FALSE(view->isReadOnly());
 }
 
 TEST_F(TamrelDocTest, WholeDocumentSkipsLeadingCommentBlocksFromTheirEndLine) {
