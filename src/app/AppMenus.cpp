@@ -8,6 +8,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/MainFrame.h"
 #include "textdoc/CommandIds.h"
+#include "trend/CommandIds.h"
 
 namespace appmenu {
 
@@ -50,6 +51,18 @@ MenuItem editPopup() {
                   command(fw::EditReplace, "R&eplace ..."), command(fw::EditRepeat, "Find &Next"),
                   MenuItem::separator(), command(textdoc::cmd::ConvertToDos, "Convert to &DOS"),
                   command(textdoc::cmd::ConvertToWindows, "Convert to &Windows")});
+}
+
+// Template 3's Edit popup: the curves and the acquisition.
+MenuItem trendWatchEditPopup() {
+    namespace t = trend::cmd;
+    return MenuItem::popup(
+        "&Edit", {command(t::AddCurve, "&Add Curve ..."), command(t::RemoveCurve, "&Remove Curve"),
+                  command(t::CurveProperties, "Curve &Properties ..."), MenuItem::separator(),
+                  command(t::DiscardCurveData, "Discard Curve Data"),
+                  command(t::DiscardAllData, "Discard all Curve's Data"), MenuItem::separator(),
+                  command(t::StartAcquisition, "St&art Data Acquisition"),
+                  command(t::StopAcquisition, "St&op Data Acquisition")});
 }
 
 }  // namespace
@@ -116,6 +129,11 @@ ui::MenuSpec MainMenu() {
 ui::MenuSpec DocumentMenu() {
     return {filePopup(true), editPopup(),       ConnectionPopup(), RecordPopup(),
             ViewPopup(),     WindowPopup(true), HelpPopup()};
+}
+
+ui::MenuSpec TrendWatchMenu() {
+    return {filePopup(true), trendWatchEditPopup(), ConnectionPopup(), RecordPopup(),
+            ViewPopup(),     WindowPopup(true),     HelpPopup()};
 }
 
 ui::MenuSpec TamrelMenu() {

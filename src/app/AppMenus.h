@@ -17,6 +17,8 @@ ui::MenuSpec MainMenu();
 // A document window's menu: File and Edit for documents, then the popups of
 // resource 1.
 ui::MenuSpec DocumentMenu();
+// Template 3: the document menu with the Trend/Watch commands in Edit.
+ui::MenuSpec TrendWatchMenu();
 // Template 2: the document menu with the Transfer popup after Connection.
 ui::MenuSpec TamrelMenu();
 ui::MenuItem TransferPopup();

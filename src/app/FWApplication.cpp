@@ -34,6 +34,7 @@
 #include "platform/ui/TextIds.h"
 #include "platform/ui/View.h"
 #include "port/KZSerialPortMap.h"
+#include "trend/acquisition/AcquisitionServer.h"
 #include "transfer/TamrelDownloader.h"
 #include "terminal/FWTerminalEmulator.h"
 
@@ -79,6 +80,7 @@ CFWApplication::CFWApplication()
 
 CFWApplication::~CFWApplication() {
     DestroyMainFrame();
+    m_acquisition.reset();
     m_server.reset();
     ini::setWriteFailureHandler({});
 }
@@ -130,6 +132,7 @@ bool CFWApplication::InitInstance() {
         ui::messageBox(ui::text(kNoCommunication));
         return false;
     }
+    m_acquisition = std::make_unique<CAcquisitionServer>(m_server->GetAcquisitionTransactionServer(), &m_parser);
     if (!CreateMainFrame())
         return false;
     if (!m_server->GetPortManager()) {
@@ -361,6 +364,8 @@ void CFWApplication::ExitInstance() {
     if (m_loaded.defaultFont)
         SaveDefaultFont();
     SaveConnection();
+    // Leaves its transaction server before the server goes.
+    m_acquisition.reset();
     // Stops the port and joins its threads.
     m_server.reset();
 }

@@ -12,6 +12,7 @@
 
 #include "app/WorkspaceManager.h"
 #include "editor/TamrelDocServices.h"
+#include "trend/TrendWatchDocServices.h"
 #include "config/ConfigStorage.h"
 #include "config/SectionArchive.h"
 #include "lang/TamrelParser.h"
@@ -19,12 +20,13 @@
 #include "platform/registry/RegistryStore.h"
 #include "platform/ui/WinApp.h"
 
+class CAcquisitionServer;
 class CCommunicationServer;
 class CDialogAlerts;
 class CTerminalDisplay;
 class CTerminalSettings;
 
-class CFWApplication : public ui::CWinApp, public CTamrelDocServices {
+class CFWApplication : public ui::CWinApp, public CTamrelDocServices, public CTrendWatchDocServices {
     Q_OBJECT
     QM_DECLARE_CLASS(CFWApplication)
 public:
@@ -45,6 +47,7 @@ public:
 
     // None before start-up and after exit.
     CCommunicationServer* GetCommunicationServer() const override { return m_server.get(); }
+    CAcquisitionServer* GetAcquisitionServer() const override { return m_acquisition.get(); }
     CTamrelParser& GetParser() { return m_parser; }
     const CTamrelParser* GetTamrelParser() const override { return &m_parser; }
     // The terminal window that shows the station's output; null until it exists.
@@ -122,6 +125,7 @@ private:
     CTamrelParser m_parser;
     std::unique_ptr<CDialogAlerts> m_alerts;
     std::unique_ptr<CCommunicationServer> m_server;
+    std::unique_ptr<CAcquisitionServer> m_acquisition;  // on the server's acquisition transaction server
     CTerminalDisplay* m_terminalDisplay = nullptr;  // not owned
     int m_charSet = 0;
     Loaded m_loaded;

@@ -7,6 +7,7 @@
 #include "app/AppMenus.h"
 #include "app/BetaNoticeDlg.h"
 #include "app/FWChildFrame.h"
+#include "app/FWMainFrame.h"
 #include "app/FWMultiDocTemplate.h"
 #include "app/AppIds.h"
 #include "app/MainFrame.h"
@@ -18,13 +19,17 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/View.h"
 #include "textdoc/BasicTextDocument.h"
 #include "textdoc/BasicTextViewer.h"
+#include "trend/CurveListView.h"
+#include "trend/TrendWatchDoc.h"
 
 namespace {
 
 constexpr int kResourceFileMissing = 1102;
 constexpr int kTamrelTemplate = 2;
+constexpr int kTrendWatchTemplate = 3;
 constexpr int kLogFileTemplate = 4;
 // Until a saved workspace places it.
 constexpr QSize kDefaultSize(1024, 720);
@@ -34,6 +39,8 @@ constexpr QSize kDefaultSize(1024, 720);
 CQuillmarApp::CQuillmarApp(std::vector<std::string> files, shell::InstanceListener* listener)
     : m_files(std::move(files)), m_listener(listener) {
     MapCommand(ui::cmd::AppAbout, [this] { CAboutDlg(GetMainWnd()).exec(); });
+    MapCommand(app::cmd::TrendWatch, [this] { ActivateTrendWatch(); });
+    MapUpdate(app::cmd::TrendWatch, [this](ui::CCmdUI& state) { state.Enable(m_trendWatchTemplate != nullptr); });
     MapCommand(app::cmd::SetCommunicationPartner, [this] { ChooseCommunicationPartner(); });
     MapUpdate(app::cmd::SetCommunicationPartner, [this](ui::CCmdUI& state) {
         const CCommunicationServer* server = GetCommunicationServer();
@@ -51,6 +58,27 @@ void CQuillmarApp::ChooseCommunicationPartner() {
     dialog.SetPartner(server->GetCurrentPartner());
     if (dialog.exec() == QDialog::Accepted)
         server->SetCurrentPartner(dialog.GetPartner());
+}
+
+void CQuillmarApp::ActivateTrendWatch() {
+    if (!m_trendWatchTemplate)
+        return;
+    const std::vector<ui::CDocument*>& documents = m_trendWatchTemplate->GetDocuments();
+    if (documents.empty()) {
+        m_trendWatchTemplate->OpenDocumentFile(std::string());
+        return;
+    }
+    const auto* mainFrame = dynamic_cast<const CFWMainFrame*>(GetMainWnd());
+    const bool fromTerminal = mainFrame && mainFrame->IsTerminalFocused();
+    for (ui::CView* view : documents.front()->GetViews()) {
+        ui::CMDIChildWnd* frame = view->GetParentFrame();
+        if (!frame)
+            continue;
+        frame->ActivateFrame();
+        if (fromTerminal)
+            view->widget()->setFocus();
+        return;
+    }
 }
 
 CQuillmarApp::~CQuillmarApp() = default;
@@ -112,6 +140,13 @@ void CQuillmarApp::AddDocTemplates() {
                                                         QM_RUNTIME_CLASS(CBasicTextViewer), false);
     tamrel->SetMenu(appmenu::TamrelMenu());
     AddDocTemplate(std::move(tamrel));
+    // Until the plot view exists, a profile shows as the list of its curves.
+    auto trendWatch = std::make_unique<CFWMultiDocTemplate>(kTrendWatchTemplate, QM_RUNTIME_CLASS(CTrendWatchDoc),
+                                                            QM_RUNTIME_CLASS(CFWChildFrame),
+                                                            QM_RUNTIME_CLASS(CCurveListView), true);
+    trendWatch->SetMenu(appmenu::TrendWatchMenu());
+    m_trendWatchTemplate = trendWatch.get();
+    AddDocTemplate(std::move(trendWatch));
     auto logFiles = std::make_unique<CFWMultiDocTemplate>(kLogFileTemplate, QM_RUNTIME_CLASS(CBasicTextDocument),
                                                           QM_RUNTIME_CLASS(CFWChildFrame),
                                                           QM_RUNTIME_CLASS(CBasicTextViewer), false);

@@ -9,6 +9,7 @@
 #include "app/FWApplication.h"
 #include "platform/shell/InstanceChannel.h"
 
+class CFWMultiDocTemplate;
 class QSocketNotifier;
 
 class CQuillmarApp : public CFWApplication {
@@ -31,6 +32,8 @@ private:
     void LoadResourceFile();
     // 36029: the partner dialog; OK makes the choice the current partner.
     void ChooseCommunicationPartner();
+    // 32795: a new Trend/Watch profile, or the open one's window.
+    void ActivateTrendWatch();
     void AddDocTemplates();
     void ListenForOtherStarts();
     void OnOtherStart();
@@ -42,4 +45,5 @@ private:
     // Requests of other starts wait until the workspace is restored.
     std::vector<shell::InstanceRequest> m_waiting;
     bool m_started = false;
+    CFWMultiDocTemplate* m_trendWatchTemplate = nullptr;  // owned by the document manager
 };

@@ -4,27 +4,16 @@
 #include <algorithm>
 
 #include "platform/codepage/Codepage.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/WaitCursor.h"
 #include "textdoc/BasicTextViewer.h"
 #include "textdoc/CommandIds.h"
 
-QM_IMPLEMENT_CLASS(CBasicTextDocument, ui::CDocument, true, 0)
+QM_IMPLEMENT_CLASS(CBasicTextDocument, ui::CHeldFileDocument, true, 0)
 
 namespace {
 
-namespace textid {
-constexpr int ReadOnlyOrInUse = 1230;
-constexpr int OpenedReadOnly = 1231;
-constexpr int SaveUnderOtherName = 1232;
-}  // namespace textid
-
 constexpr int kConversionChunk = 10000;
-
-QString readOnlyMessage(const std::string& path, int consequence) {
-    return ui::format(textid::ReadOnlyOrInUse, ui::Path{path}) + QStringLiteral("\n\n") + ui::text(consequence);
-}
 
 // One character through the code page conversion; breaks and characters
 // without a cp1252 byte stay.
@@ -89,87 +78,7 @@ std::string CBasicTextDocument::GetLineText(int index) const { return GetLine(in
 
 bool CBasicTextDocument::HasText() const { return m_store.lineCount() >= 2 || !m_store.lineText(0).empty(); }
 
-bool CBasicTextDocument::IsReadOnly() const { return m_readOnly; }
-
-std::unique_ptr<fileshare::SharedFile> CBasicTextDocument::OpenFile(const std::string& path, bool& readOnly,
-                                                                    bool create) {
-    readOnly = true;
-    int error = 0;
-    std::unique_ptr<fileshare::SharedFile> file = fileshare::SharedFile::openDenyWrite(path, create, &error);
-    if (file)
-        readOnly = false;
-    else if (!create)
-        file = fileshare::SharedFile::openReadOnly(path, &error);
-    // Only a save creates: its failure is told as one.
-    if (!file && create)
-        ReportSaveFailure(path, error);
-    else if (!file)
-        ReportOpenFailure(path, error);
-    return file;
-}
-
-void CBasicTextDocument::CloseFile() { m_file.reset(); }
-
-bool CBasicTextDocument::OnOpenDocument(const std::string& path) {
-    CloseFile();
-    std::unique_ptr<fileshare::SharedFile> file = OpenFile(path, m_readOnly, false);
-    if (!file)
-        return false;
-    if (m_readOnly)
-        ui::messageBox(readOnlyMessage(path, textid::OpenedReadOnly), ui::Buttons::Ok, ui::Icon::Exclamation);
-    m_file = std::move(file);
-    if (!ui::CDocument::OnOpenDocument(path)) {
-        CloseFile();
-        return false;
-    }
-    return true;
-}
-
-bool CBasicTextDocument::OnSaveDocument(const std::string& path) {
-    // The same file is the same device and inode, however the path is spelled.
-    bool sameFile = m_file && m_file->refersTo(path);
-    bool readOnly = m_readOnly;
-    std::unique_ptr<fileshare::SharedFile> fresh;
-    if (!sameFile) {
-        fresh = OpenFile(path, readOnly, true);
-        if (!fresh)
-            return false;
-    }
-    if (readOnly) {
-        ui::messageBox(readOnlyMessage(path, textid::SaveUnderOtherName), ui::Buttons::Ok, ui::Icon::Exclamation);
-        return false;
-    }
-    if (fresh) {
-        m_file = std::move(fresh);
-        m_readOnly = false;
-    }
-    return ui::CDocument::OnSaveDocument(path);
-}
-
-void CBasicTextDocument::OnCloseDocument() {
-    CloseFile();
-    ui::CDocument::OnCloseDocument();
-}
-
-bool CBasicTextDocument::DoFileSave() {
-    if (m_readOnly)
-        return DoSave(std::string());
-    return ui::CDocument::DoFileSave();
-}
-
 void CBasicTextDocument::DeleteContents() { m_store.setBytes(std::string_view()); }
-
-fileshare::SharedFile* CBasicTextDocument::GetFile(const std::string& path, ui::FileAccess access) {
-    return m_file ? m_file.get() : ui::CDocument::GetFile(path, access);
-}
-
-void CBasicTextDocument::ReleaseFile(fileshare::SharedFile* file, bool abort) {
-    if (file != m_file.get())
-        return ui::CDocument::ReleaseFile(file, abort);
-    // The held file stays open; a save has synced it already.
-    if (abort)
-        CloseFile();
-}
 
 bool CBasicTextDocument::ReadContents(std::string_view bytes) {
     m_store.setBytes(bytes);

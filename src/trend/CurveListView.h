@@ -1,0 +1,44 @@
+#pragma once
+// A Trend/Watch document shown as a list: one row per curve with its
+// description, system name, last value, unit, status, time and interval.
+// It stands in until the plot view exists. The selected row is the curve
+// that Remove Curve, Curve Properties and Discard Curve Data act on; a
+// double click or Enter opens the curve's properties.
+
+#include <QTreeWidget>
+
+#include "platform/ui/View.h"
+#include "trend/model/DateTimeFormat.h"
+
+class CCurve;
+class CTrendWatchDoc;
+
+class CCurveListView : public QTreeWidget, public ui::CView {
+    Q_OBJECT
+    QM_DECLARE_CLASS(CCurveListView)
+public:
+    enum Column { DescriptionColumn, NameColumn, ValueColumn, UnitColumn, StatusColumn, TimeColumn, IntervalColumn };
+
+    CCurveListView();
+
+    QWidget* widget() override { return this; }
+    CTrendWatchDoc* GetTrendWatchDoc() const;
+    // The curve of the selected row, or none.
+    CCurve* GetSelectedCurve() const;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(ui::CView* sender, int hint, rtti::Object* object) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void RegisterCommands();
+    void Rebuild();
+    QTreeWidgetItem* ItemOf(const CCurve* curve) const;
+    void AddRow(CCurve* curve);
+    void FillRow(QTreeWidgetItem* item, const CCurve& curve) const;
+    void OnRemoveCurve();
+
+    CDateTimeFormat m_format;
+};
