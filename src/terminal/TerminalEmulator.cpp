@@ -72,6 +72,7 @@ int CTerminalEmulator::Create(QWidget* parent, int controlId) {
     m_settings.Apply();
     SetLineCallback(true);
     Clear();
+    MakeCursorVisible();
     setFocus(Qt::OtherFocusReason);
     return 0;
 }
@@ -80,6 +81,8 @@ int CTerminalEmulator::Create(QWidget* parent, int controlId) {
 
 bool CTerminalEmulator::Display(const std::string& text) {
     Write(text);
+    // The station's output stays in view, as typing does.
+    MakeCursorVisible();
     return true;
 }
 
@@ -174,7 +177,14 @@ void CTerminalEmulator::keyReleaseEvent(QKeyEvent* event) {
 
 void CTerminalEmulator::resizeEvent(QResizeEvent* event) {
     vt::View::resizeEvent(event);
-    QMetaObject::invokeMethod(this, [this] { Repaint(); }, Qt::QueuedConnection);
+    // Once the size change is through: the cursor line in view, everything drawn anew.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            MakeCursorVisible();
+            Repaint();
+        },
+        Qt::QueuedConnection);
 }
 
 // ---- geometry and scrolling ----------------------------------------------------------

@@ -135,12 +135,9 @@ int View::GetVisibleColumns() const { return std::max(1, viewport()->width() / m
 void View::UpdateScrollBars() {
     const Screen& screen = m_core.screen();
     QScrollBar* vertical = verticalScrollBar();
-    const bool atBottom = vertical->value() == vertical->maximum();
     const int lines = GetVisibleLines();
     vertical->setRange(0, std::max(0, screen.totalLines() - lines));
     vertical->setPageStep(lines);
-    if (atBottom)
-        vertical->setValue(vertical->maximum());
     QScrollBar* horizontal = horizontalScrollBar();
     horizontal->setRange(0, std::max(0, screen.columns() - GetVisibleColumns()));
     horizontal->setPageStep(GetVisibleColumns());
