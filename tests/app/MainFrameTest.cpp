@@ -21,6 +21,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
+#include "terminal/FWTerminalEmulator.h"
 
 namespace {
 
@@ -257,6 +258,26 @@ TEST_F(MainWindow, InsertSwitchesEveryEditorAtOnceButNotFromTheTerminal) {
     pressInsert(QApplication::focusWidget());
     EXPECT_TRUE(frame().IsOverwriteMode());
     EXPECT_TRUE(first->overwriteMode());
+}
+
+TEST_F(MainWindow, TheTerminalTakesItsCommandsWhileFocusedAndEscReturnsToTheDocument) {
+    QPlainTextEdit* editor = editorOf(open("a.tml", "A\r\n"));
+    frame().activateWindow();
+    ASSERT_TRUE(apptest::waitFor([this] { return frame().isActiveWindow(); }));
+    ASSERT_TRUE(frame().RunCommand(app::cmd::TerminalEmulator));
+    CFWTerminalEmulator* terminal = frame().GetTerminal();
+    ASSERT_TRUE(terminal->HasFocus());
+    EXPECT_TRUE(terminal->IsFocused());
+    // Select All is the terminal's while it has the focus, not the editor's.
+    ASSERT_TRUE(frame().RunCommand(ui::cmd::EditSelectAll));
+    EXPECT_EQ(terminal->GetSelectionLength(), terminal->core().screenTextLength());
+    EXPECT_FALSE(editor->textCursor().hasSelection());
+    EXPECT_EQ(frame().UpdateCommand(app::cmd::PrintTerminalScreen).enabled(), true);
+
+    QTest::keyClick(terminal, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_FALSE(terminal->IsFocused());
+    EXPECT_FALSE(frame().IsTerminalFocused());
 }
 
 TEST_F(MainWindow, ClosingAsksEveryDocumentOnceAndTheWorkspaceNeverSaves) {

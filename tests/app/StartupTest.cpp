@@ -18,6 +18,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/strings/StringTable.h"
 #include "platform/ui/Text.h"
+#include "terminal/FWTerminalEmulator.h"
 #include "transfer/TamrelDownloader.h"
 
 namespace {
@@ -213,6 +214,32 @@ TEST_F(Startup, PartnerDevicesLoadInNameOrderWhateverTheirLetterCase) {
         names.push_back(device->GetName());
     EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
     EXPECT_FALSE(program.app().LoadPartnerDevices(program.dir().path()));
+}
+
+TEST_F(Startup, TheTerminalSectionIsAppliedAtStartAndLeavesTheStorageBeforeTheTerminalGoes) {
+    program.writeWindowsFile("Quillmar.ini", "[Terminal]\r\nRows=30\r\nColumns=132\r\nTerminalType=3\r\n");
+    program.writeProgramFile("a.dev", "[Device]\r\nCategory=3\r\nName=Alpha\r\n[Terminal]\r\nRows=25\r\n");
+    ASSERT_TRUE(program.start());
+    CFWTerminalEmulator* terminal = program.app().frame().GetTerminal();
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_EQ(terminal->GetRows(), 30);
+    EXPECT_EQ(terminal->GetColumns(), 132);
+    EXPECT_EQ(terminal->GetTerminalType(), 3);
+    EXPECT_EQ(program.app().GetTerminalDisplay(), terminal);
+    CCommunicationServer* server = program.app().GetCommunicationServer();
+    EXPECT_EQ(server->GetDefaultOwner(), &terminal->GetClient());
+    CPartnerDevice* device = server->GetPartnerDevices().front().get();
+    ASSERT_NE(device->FindBySettings(terminal->GetSettings()), nullptr);
+    ASSERT_NE(program.app().GetSettingsStorage().FindBySettings(terminal->GetSettings()), nullptr);
+    // The device's section is the live terminal's.
+    server->SetCurrentPartner(device);
+    EXPECT_EQ(terminal->GetRows(), 25);
+
+    ASSERT_TRUE(program.closeMainWindow());
+    program.exit();
+    for (CConfigSection* section : program.app().GetSettingsStorage().GetSections())
+        EXPECT_NE(section->GetName(), "Terminal");
+    EXPECT_EQ(program.app().GetTerminalDisplay(), nullptr);
 }
 
 TEST_F(Startup, ALaterStartHandsItsFilesToTheRunningProgram) {
