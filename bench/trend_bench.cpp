@@ -1,11 +1,24 @@
 // Curves at their limit: appending to ten curves that keep trimming their
-// oldest values, and finding the value at a time in a full curve.
+// oldest values, and finding the value at a time in a full curve. Then value
+// requests per second against the station simulator over loopback TCP, with a
+// clock that keeps every name due, beside comm_bench's statements of the
+// transaction server alone.
 
 #include <benchmark/benchmark.h>
 
+#include <QEventLoop>
 #include <array>
 #include <memory>
 
+#include "comm/CommunicationServer.h"
+#include "comm/SinglePortManager.h"
+#include "comm/TCPIPSettings.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/station/StationProcess.h"
+#include "fixtures/ui/UiTesting.h"
+#include "lang/TamrelParser.h"
+#include "trend/acquisition/AcquisitionClient.h"
+#include "trend/acquisition/AcquisitionServer.h"
 #include "trend/model/Curve.h"
 
 namespace {
@@ -47,7 +60,58 @@ void CurveFindValueIndex(benchmark::State& state) {
     state.SetComplexityN(count);
 }
 
+// Ends the event loop at each value.
+class CountingClient : public CAcquisitionClient {
+public:
+    using CAcquisitionClient::CAcquisitionClient;
+    bool OnValue(const std::string&, int64_t, double, int32_t s) override {
+        status = s;
+        ++values;
+        m_loop.quit();
+        return true;
+    }
+    void waitForOne() { m_loop.exec(); }
+    int values = 0;
+    int32_t status = -1;
+
+private:
+    QEventLoop m_loop;
+};
+
+void AcquisitionStatements(benchmark::State& state) {
+    uitest::ensureApplication();
+    fixtures::StationProcess station({"--value", "V=1.5"});
+    if (!station.started()) {
+        state.SkipWithError(station.error().c_str());
+        return;
+    }
+    fixtures::TempDir dir;
+    CommServerSetup setup;
+    setup.runTimer = false;
+    setup.conversionDirectory = dir.path();
+    CCommunicationServer server(std::move(setup));
+    server.GetPortManager()->GetTCPIPSettings()->SetPort(station.port());
+    server.GetPortManager()->GetTCPIPSettings()->Apply();
+    CTamrelParser parser;
+    parser.Load(std::string(QM_SOURCE_DIR) + "/src/app/data/tamrel.def");
+    int64_t now = 0;
+    CAcquisitionServer acquisition(server.GetAcquisitionTransactionServer(), &parser, [&now] { return ++now; });
+    CountingClient client(&acquisition);
+    client.Subscribe("V", 1);
+    client.waitForOne();  // the first offer of the port, once connected
+    for (auto _ : state) {
+        client.waitForOne();
+        if (client.status != 0) {
+            state.SkipWithError("the station gave no value");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    client.UnsubscribeAll();
+}
+
 }  // namespace
 
 BENCHMARK(CurveAppendTenAtTheirMaximum);
 BENCHMARK(CurveFindValueIndex)->RangeMultiplier(4)->Range(16, 10501)->Complexity(benchmark::oLogN);
+BENCHMARK(AcquisitionStatements)->Unit(benchmark::kMicrosecond)->UseRealTime();
