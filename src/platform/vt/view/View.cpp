@@ -85,7 +85,21 @@ void View::OnBell() {
 
 void View::Write(const char* bytes, size_t length) {
     m_core.write(reinterpret_cast<const uint8_t*>(bytes), length);
-    Refresh();
+    ScheduleRefresh();
+}
+
+void View::ScheduleRefresh() {
+    // The host writes a byte at a time: the damage adds up until the event loop comes round.
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshPending = false;
+            Refresh();
+        },
+        Qt::QueuedConnection);
 }
 
 int32_t View::GetProperty(int id) const {
@@ -98,13 +112,13 @@ int32_t View::GetProperty(int id) const {
 
 int32_t View::SetProperty(int id, int32_t value) {
     const int32_t result = m_core.setProperty(id, value);
-    Refresh();
+    ScheduleRefresh();
     return result;
 }
 
 int32_t View::SetPropertyText(int id, const std::string& value) {
     const int32_t result = m_core.setText(id, value);
-    Refresh();
+    ScheduleRefresh();
     return result;
 }
 

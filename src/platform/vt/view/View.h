@@ -83,7 +83,8 @@ private:
     static void onPrintEnd(void* user);
     static void onResized(void* user);
 
-    // Repaints what the engine changed and keeps the scroll bars in step.
+    // Repaints what the engine changed, once per pass of the event loop.
+    void ScheduleRefresh();
     void Refresh();
     void UpdateScrollBars();
     void PageHistory(int pages);
@@ -99,6 +100,7 @@ private:
     int m_ascent = 12;
     int m_cursorLine = -1;
     int64_t m_selectionAnchor = -1;
+    bool m_refreshPending = false;
     print::LinePrinter* m_printer = nullptr;
 };
 
