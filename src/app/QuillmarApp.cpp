@@ -7,7 +7,6 @@
 #include "app/AppMenus.h"
 #include "app/BetaNoticeDlg.h"
 #include "app/FWChildFrame.h"
-#include "app/FWMainFrame.h"
 #include "app/FWMultiDocTemplate.h"
 #include "app/AppIds.h"
 #include "app/MainFrame.h"
@@ -68,16 +67,12 @@ void CQuillmarApp::ActivateTrendWatch() {
         m_trendWatchTemplate->OpenDocumentFile(std::string());
         return;
     }
-    const auto* mainFrame = dynamic_cast<const CFWMainFrame*>(GetMainWnd());
-    const bool fromTerminal = mainFrame && mainFrame->IsTerminalFocused();
+    // Activating the frame also takes the focus from the terminal.
     for (ui::CView* view : documents.front()->GetViews()) {
-        ui::CMDIChildWnd* frame = view->GetParentFrame();
-        if (!frame)
-            continue;
-        frame->ActivateFrame();
-        if (fromTerminal)
-            view->widget()->setFocus();
-        return;
+        if (ui::CMDIChildWnd* frame = view->GetParentFrame()) {
+            frame->ActivateFrame();
+            return;
+        }
     }
 }
 

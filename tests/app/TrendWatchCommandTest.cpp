@@ -1,6 +1,7 @@
 // The acquisition server from start-up to exit, and 32795 (F5): a new
 // Trend/Watch profile, then the window of the open one.
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -47,9 +48,16 @@ TEST(TrendWatchCommand, F5MakesOneProfileAndThenShowsIt) {
     EXPECT_EQ(doc->GetTitle(), "Trend1");
     EXPECT_EQ(doc->GetAcquisitionClient()->GetServer(), program.app().GetAcquisitionServer());
 
+    // From the terminal the focus moves to the profile's window.
+    frame.activateWindow();
+    ASSERT_TRUE(apptest::waitFor([&] { return frame.isActiveWindow(); }));
+    ASSERT_TRUE(frame.RunCommand(app::cmd::TerminalEmulator));
+    ASSERT_TRUE(apptest::waitFor([&] { return frame.IsTerminalFocused(); }));
     ASSERT_TRUE(frame.RunCommand(app::cmd::TrendWatch));
     EXPECT_EQ(program.app().GetDocManager()->GetOpenDocumentCount(), 1);
     EXPECT_EQ(area->subWindowList().size(), 1);
+    EXPECT_TRUE(apptest::waitFor([&] { return QApplication::focusWidget() == list; }));
+    EXPECT_FALSE(frame.IsTerminalFocused());
     ASSERT_TRUE(program.closeMainWindow());
     program.exit();
 }

@@ -59,7 +59,8 @@ public:
     virtual int32_t GetColourScheme() const = 0;  // code 6
     virtual void SetColourScheme(int32_t scheme) = 0;
 
-    virtual int GetSeriesCount() const = 0;  // code 69
+    // Code 69; never 0: a chart without curves keeps a dummy series.
+    virtual int GetSeriesCount() const = 0;
     // Per-series type (code 85): below 0 when the series has none.
     virtual int32_t GetSeriesType(int series) const = 0;
     virtual void SetSeriesType(int series, int32_t type) = 0;
