@@ -2,7 +2,8 @@
 // oldest values, and finding the value at a time in a full curve. Then value
 // requests per second against the station simulator over loopback TCP, with a
 // clock that keeps every name due, beside comm_bench's statements of the
-// transaction server alone.
+// transaction server alone: the same statement ("SHOW FREE", whose reply
+// begins with a number) and the same reply.
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +81,7 @@ private:
 
 void AcquisitionStatements(benchmark::State& state) {
     uitest::ensureApplication();
-    fixtures::StationProcess station({"--value", "V=1.5"});
+    fixtures::StationProcess station;
     if (!station.started()) {
         state.SkipWithError(station.error().c_str());
         return;
@@ -97,7 +98,7 @@ void AcquisitionStatements(benchmark::State& state) {
     int64_t now = 0;
     CAcquisitionServer acquisition(server.GetAcquisitionTransactionServer(), &parser, [&now] { return ++now; });
     CountingClient client(&acquisition);
-    client.Subscribe("V", 1);
+    client.Subscribe("SHOW FREE", 1);
     client.waitForOne();  // the first offer of the port, once connected
     for (auto _ : state) {
         client.waitForOne();
