@@ -85,6 +85,25 @@ TEST_F(TerminalWindow, KeysSendWhatTheTerminalWouldAndNothingTwice) {
     EXPECT_EQ(type(Qt::Key_Backspace), "\b");
 }
 
+TEST_F(TerminalWindow, RepeatedKeysAreDroppedWithoutAutoRepeatAndPageKeysPageTheHistoryOutsideTheVt220) {
+    QKeyEvent repeated(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), true);
+    QApplication::sendEvent(terminal, &repeated);
+    EXPECT_EQ(terminal->take(), "a");
+    terminal->SetAutoRepeat(false);
+    QApplication::sendEvent(terminal, &repeated);
+    EXPECT_EQ(terminal->take(), "");
+
+    terminal->SetHistoryRows(100);
+    terminal->ScrollToRow(101);
+    EXPECT_EQ(type(Qt::Key_PageUp), "");
+    EXPECT_LT(terminal->GetScrollLine(), 100);
+    terminal->SetTerminalType(3);
+    EXPECT_EQ(type(Qt::Key_PageUp), "\x1b[5~");
+    const int line = terminal->GetScrollLine();
+    EXPECT_EQ(type(Qt::Key_PageDown, Qt::ShiftModifier), "");
+    EXPECT_GT(terminal->GetScrollLine(), line);
+}
+
 TEST_F(TerminalWindow, EscGoesToTheParentAndTypedTextIsNotShownUntilEchoed) {
     type(Qt::Key_Escape);
     EXPECT_EQ(parent.keys, std::vector<int>{Qt::Key_Escape});
