@@ -124,13 +124,15 @@ void CAcquisitionServer::OnStarted() {
 void CAcquisitionServer::OnLineReceived(const std::string& line) {
     m_errorReply = false;
     CTamrelTransaction::OnLineReceived(line);  // may find a station error
-    if (m_errorReply || GetReplyLineCount() != 1 || !GetParser())
+    if (GetReplyLineCount() != 1)
         return;
-    const int64_t now = m_clock();
-    CTamrelLine reply(GetParser(), GetReplyLineCount(), line);
-    reply.StripPrompt();
-    const std::optional<double> value = ScanReplyValue(reply.GetText());
-    DeliverValue(now, value.value_or(0.0), value ? ValueStatus::Good : ValueStatus::NoNumber);
+    if (!m_errorReply && GetParser()) {
+        const int64_t now = m_clock();
+        CTamrelLine reply(GetParser(), GetReplyLineCount(), line);
+        reply.StripPrompt();
+        const std::optional<double> value = ScanReplyValue(reply.GetText());
+        DeliverValue(now, value.value_or(0.0), value ? ValueStatus::Good : ValueStatus::NoNumber);
+    }
     // A reply that only the user's abort would end is complete with its first line.
     if (m_requestRunning && IsUserAbortEnd())
         Abort(false);

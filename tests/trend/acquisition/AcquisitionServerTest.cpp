@@ -230,12 +230,19 @@ TEST_F(Acquisition, AnOpenEndedReplyEndsWithItsFirstLine) {
     flow().SetEndBlockDetection(EndBlockDetection::UserAbort);
     replies["A"] = "<silent>";
     ASSERT_TRUE(client.Subscribe("A", 5));
-    now = 1001;
-    poll();
-    station.comm().receive(std::string("\r\n\x02") + "3.25\x17");
-    station.run();
-    EXPECT_EQ(client.values, (std::vector<Delivery>{{"A", 1001, 3.25, ValueStatus::Good}}));
-    EXPECT_TRUE(portIsFree());
+    const std::pair<const char*, Delivery> cases[] = {
+        {"3.25", {"A", 1001, 3.25, ValueStatus::Good}},
+        {"ERROR 21 BLOCK NOT FOUND", {"A", 1010, 0, ValueStatus::StationError}},
+    };
+    for (const auto& [line, delivered] : cases) {
+        client.values.clear();
+        now = delivered.time;
+        poll();
+        station.comm().receive(std::string("\r\n\x02") + line + "\x17");
+        station.run();
+        EXPECT_EQ(client.values, std::vector<Delivery>{delivered}) << line;
+        EXPECT_TRUE(portIsFree()) << line;
+    }
 }
 
 TEST_F(Acquisition, UnsubscribingDuringARequestDropsItsAnswer) {
