@@ -7,14 +7,10 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <arpa/inet.h>
 #include <memory>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include "PlainClient.h"
 #include "comm/CommClient.h"
 #include "comm/CommunicationServer.h"
 #include "comm/SinglePortManager.h"
@@ -94,62 +90,13 @@ void TransactionServerStatements(benchmark::State& state) {
     state.SetLabel(client.reply());
 }
 
-// The same exchange without the program: the line, its echo, CR, the reply
-// up to ETX.
-class PlainClient {
-public:
-    explicit PlainClient(int port) {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const int on = 1;
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~PlainClient() { ::close(m_fd); }
-
-    bool connected() const { return m_connected; }
-
-    bool exchange(const std::string& statement) {
-        if (!sendAll(statement) || !readUntil([&] { return m_received.find(statement) != std::string::npos; }))
-            return false;
-        m_received.clear();
-        if (!sendAll("\r") || !readUntil([&] { return !m_received.empty() && m_received.back() == '\x03'; }))
-            return false;
-        m_received.clear();
-        return true;
-    }
-
-private:
-    bool sendAll(const std::string& bytes) {
-        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    template <class Done>
-    bool readUntil(Done done) {
-        char buffer[256];
-        while (!done()) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return false;
-            m_received.append(buffer, static_cast<size_t>(n));
-        }
-        return true;
-    }
-
-    int m_fd = -1;
-    bool m_connected = false;
-    std::string m_received;
-};
-
 void PlainSocketStatements(benchmark::State& state) {
     fixtures::StationProcess station;
     if (!station.started()) {
         state.SkipWithError(station.error().c_str());
         return;
     }
-    PlainClient client(station.port());
+    bench::PlainClient client(station.port());
     if (!client.connected()) {
         state.SkipWithError("cannot connect");
         return;

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "fixtures/scripted/RecordingProgress.h"
+#include "fixtures/scripted/LinesDocument.h"
 #include "fixtures/scripted/ScriptedStation.h"
 #include "comm/CommunicationServer.h"
 #include "comm/PartnerDevice.h"
@@ -26,52 +26,7 @@ using Answer = ScriptedStation::Answer;
 using Lines = std::vector<std::string>;
 
 using fixtures::RecordingProgress;
-
-// A document as the downloader sees it: its lines, its blocks, its errors.
-class Document : public CDownloadTarget {
-public:
-    Document(const CTamrelParser& parser, Lines lines) : m_parser(parser), m_lines(std::move(lines)) {
-        m_content.Build(parser, lang::StringListSource(m_lines));
-    }
-
-    std::string GetDocumentTitle() const override { return "Test.tml"; }
-    bool AddTransferError(CTransferError* error) override { return errors.Add(error); }
-    const CTransferErrorList& GetTransferErrors() const override { return errors; }
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    const CTamrelFileContent& GetFileContent() const override { return m_content; }
-    std::string GetLine(int& index) const override {
-        if (index < 0 || index >= static_cast<int>(m_lines.size())) {
-            index = -1;
-            return {};
-        }
-        return m_lines[static_cast<size_t>(index)];
-    }
-    void OnDownloadFinished() override { ++finished; }
-    CDownloadProgress* CreateDownloadProgress(CTamrelDownloader&) override { return &progress; }
-
-    const CTamrelBlock* block(int line) const { return m_content.FindBlockAt(line); }
-    // "<description>|<block name>|<line index>" per listed error; a block is
-    // named by its significant text ("1" for PROGRAM 1).
-    Lines rows() const {
-        Lines all;
-        for (const auto& error : errors.GetErrors()) {
-            const CTamrelContext& context = error->GetContext();
-            all.push_back(error->GetDescription() + "|" + context.GetBlock().GetName() + "|" +
-                          std::to_string(context.GetLine().GetIndex()));
-        }
-        return all;
-    }
-
-    CTransferErrorList errors;
-    Lines messages;
-    int finished = 0;
-    RecordingProgress progress;
-
-private:
-    const CTamrelParser& m_parser;
-    Lines m_lines;
-    CTamrelFileContent m_content;
-};
+using Document = fixtures::LinesDocument;
 
 const Lines kProgram = {"PROGRAM 1\r", "10 LOAD X\r", "20 STORE Y\r", "END\r", "SET Q4 = 1"};
 const std::string kPrompt = "12> ";
@@ -86,37 +41,44 @@ Answer demoStation(const std::string& statement, int) {
     return {{"OK"}};
 }
 
-class DownloaderTest : public testing::Test {
-protected:
-    explicit DownloaderTest(Lines lines = kProgram)
-        : doc(shippedParser(), std::move(lines)),
-          downloader(&station.transfer(), &shippedParser(), nullptr, &doc),
-          parts(&doc.GetFileContent()) {
-        partner = station.usePartner(fixtures::demoDevice());
+// One download on a station of its own, for the tables.
+struct Rig {
+    explicit Rig(const Lines& lines = kProgram, const CTamrelParser& parser = shippedParser(),
+                 const std::string& device = fixtures::demoDevice())
+        : doc(parser, lines), downloader(&station.transfer(), &parser, nullptr, &doc), parts(&doc.GetFileContent()) {
+        partner = station.usePartner(device);
         station.connect();
         station.setScript(demoStation);
     }
+    // Starts the parts and serves the station until nothing moves.
+    bool run(const std::vector<std::pair<int, int>>& ranges, bool withPrePost = true) {
+        for (auto [first, last] : ranges)
+            parts.Add(new CDownloadRange(first, last));
+        if (!downloader.Start(&parts, withPrePost, true))
+            return false;
+        station.grant();
+        station.run();
+        return true;
+    }
+
+    ScriptedStation station;
+    Document doc;
+    CTamrelDownloader downloader;
+    CDownloadParts parts;
+    CPartnerDevice* partner = nullptr;
+};
+
+class DownloaderTest : public testing::Test, public Rig {
+protected:
     ~DownloaderTest() override { CTamrelDownloader::SaveErrorLimit(profile(), CTamrelDownloader::kDefaultErrorLimit); }
 
     ini::AppProfile& profile() {
         static ini::AppProfile scratch(dir.file("Quillmar.ini"));
         return scratch;
     }
-
-    // The whole text as one range, started and served to the end.
-    void downloadAll(bool withPrePost = true) {
-        parts.Add(new CDownloadRange(0, static_cast<int>(kProgram.size()) - 1));
-        ASSERT_TRUE(downloader.Start(&parts, withPrePost, true));
-        station.grant();
-        station.run();
-    }
+    void downloadAll(bool withPrePost = true) { ASSERT_TRUE(run({{0, static_cast<int>(kProgram.size()) - 1}}, withPrePost)); }
 
     fixtures::TempDir dir;
-    ScriptedStation station;
-    Document doc;
-    CTamrelDownloader downloader;
-    CDownloadParts parts;
-    CPartnerDevice* partner = nullptr;
 };
 
 const Lines kAllStatements = {"", "END", "SHOW FREE", "PROG ON", "PROGRAM 1", "10 LOAD X", "20 STORE Y",
@@ -183,25 +145,17 @@ TEST_F(DownloaderTest, TransferModeTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedStation fresh;
-        Document document(shippedParser(), kProgram);
-        CTamrelDownloader transfer(&fresh.transfer(), &shippedParser(), nullptr, &document);
-        fresh.usePartner(fixtures::demoDevice());
-        fresh.connect();
-        fresh.setScript([&c](const std::string& statement, int number) {
+        Rig each;
+        each.station.setScript([&c](const std::string& statement, int number) {
             if (number <= 3)
                 return Answer{{std::find(c.promptAfter.begin(), c.promptAfter.end(), number) != c.promptAfter.end()
                                    ? kPrompt
                                    : "?"}};
             return demoStation(statement, number);
         });
-        CDownloadParts range(&document.GetFileContent());
-        range.Add(new CDownloadRange(0, 0));
-        ASSERT_TRUE(transfer.Start(&range));
-        fresh.grant();
-        fresh.run();
-
-        const Lines& sent = fresh.statements();
+        ASSERT_TRUE(each.run({{0, 0}}));
+        const Document& document = each.doc;
+        const Lines& sent = each.station.statements();
         ASSERT_GE(sent.size(), c.stateOne.size());
         EXPECT_EQ(Lines(sent.begin(), sent.begin() + static_cast<long>(c.stateOne.size())), c.stateOne);
         if (c.entered) {
@@ -213,33 +167,25 @@ TEST_F(DownloaderTest, TransferModeTable) {
                                                "Please set it manually and try again."});
         }
         EXPECT_EQ(document.finished, 1);
-        EXPECT_FALSE(transfer.IsRegistered());
+        EXPECT_FALSE(each.downloader.IsRegistered());
     }
 }
 
-TEST_F(DownloaderTest, FreeMemoryStatementIsSentEvenWhenEmpty) {
-    ScriptedStation fresh;
-    Document document(shippedParser(), kProgram);
-    CTamrelDownloader transfer(&fresh.transfer(), &shippedParser(), nullptr, &document);
-    fresh.usePartner("[Device]\r\nCategory=3\r\n[Statements]\r\nExitBlock=END\r\n");
-    fresh.connect();
+TEST(FreeMemoryTest, StatementIsSentEvenWhenEmpty) {
+    Rig rig(kProgram, shippedParser(), "[Device]\r\nCategory=3\r\n[Statements]\r\nExitBlock=END\r\n");
     int freeReplies = 0;
-    fresh.setScript([&freeReplies](const std::string& statement, int number) {
+    rig.station.setScript([&freeReplies](const std::string& statement, int number) {
         if (number >= 3 && statement.empty())
             return Answer{{++freeReplies == 1 ? "100 BYTES FREE" : "ERROR 7 NO MEMORY"}};
         return demoStation(statement, number);
     });
-    CDownloadParts range(&document.GetFileContent());
-    range.Add(new CDownloadRange(1, 1));
-    ASSERT_TRUE(transfer.Start(&range));
-    fresh.grant();
-    fresh.run();
-    EXPECT_EQ(fresh.statements(), (Lines{"", "END", "", "10 LOAD X", ""}));
-    EXPECT_EQ(transfer.GetFreeMemoryBefore(), 100);
-    EXPECT_EQ(transfer.GetFreeMemoryAfter(), -1);  // a station error
-    EXPECT_EQ(document.progress.after, -1);
+    ASSERT_TRUE(rig.run({{1, 1}}));
+    EXPECT_EQ(rig.station.statements(), (Lines{"", "END", "", "10 LOAD X", ""}));
+    EXPECT_EQ(rig.downloader.GetFreeMemoryBefore(), 100);
+    EXPECT_EQ(rig.downloader.GetFreeMemoryAfter(), -1);  // a station error
+    EXPECT_EQ(rig.doc.progress.after, -1);
     // A station error outside the document lines is no transfer error.
-    EXPECT_TRUE(document.rows().empty());
+    EXPECT_TRUE(rig.doc.rows().empty());
 }
 
 TEST(FreeMemoryTest, ParseTable) {
@@ -286,21 +232,12 @@ TEST(DocumentLinesTest, SkipTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedStation station;
-        Document document(*c.parser, text);
-        CTamrelDownloader downloader(&station.transfer(), c.parser, nullptr, &document);
-        station.usePartner(fixtures::demoDevice());
-        station.connect();
-        CDownloadParts parts(&document.GetFileContent());
-        for (auto [first, last] : c.ranges)
-            parts.Add(new CDownloadRange(first, last));
-        ASSERT_TRUE(downloader.Start(&parts, false, true));
-        station.grant();
-        station.run();
-        EXPECT_EQ(station.statements(), c.sent);
-        EXPECT_EQ(document.progress.total, c.total);
-        EXPECT_EQ(document.progress.done, c.done);
-        EXPECT_EQ(document.finished, 1);
+        Rig rig(text, *c.parser);
+        ASSERT_TRUE(rig.run(c.ranges, false));
+        EXPECT_EQ(rig.station.statements(), c.sent);
+        EXPECT_EQ(rig.doc.progress.total, c.total);
+        EXPECT_EQ(rig.doc.progress.done, c.done);
+        EXPECT_EQ(rig.doc.finished, 1);
     }
 }
 
@@ -324,10 +261,7 @@ TEST_F(DownloaderTest, FailedStatementsOutsideTheLinesCarryAnEmptyBlock) {
             return Answer{{}, true};  // silence: result time-out
         return demoStation(statement, number);
     });
-    parts.Add(new CDownloadRange(0, 4));
-    ASSERT_TRUE(downloader.Start(&parts));
-    station.grant();
-    station.run();
+    ASSERT_TRUE(run({{0, 4}}));
     station.silence(10000);
     EXPECT_EQ(doc.rows(), Lines{"Result timeout||0"});
     EXPECT_EQ(station.statements(), kAllStatements);  // the next statement follows
@@ -384,32 +318,24 @@ TEST(DownloadAbortTest, AbortTable) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedStation station;
-        Document doc(shippedParser(), kProgram);
-        CTamrelDownloader downloader(&station.transfer(), &shippedParser(), nullptr, &doc);
-        station.usePartner(fixtures::demoDevice());
-        station.connect();
-        station.setScript([&](const std::string& statement, int number) {
+        Rig rig;
+        rig.station.setScript([&](const std::string& statement, int number) {
             if (number != c.at)
                 return demoStation(statement, number);
             if (c.cause == Cancel)
-                downloader.RequestAbort();
+                rig.downloader.RequestAbort();
             else
-                station.comm().status(1);
+                rig.station.comm().status(1);
             return Answer{{}, true};
         });
-        CDownloadParts parts(&doc.GetFileContent());
-        parts.Add(new CDownloadRange(0, 4));
-        ASSERT_TRUE(downloader.Start(&parts));
-        station.grant();
-        station.run();
-        station.silence(6000);  // an abort without haste waits for silence
-        EXPECT_EQ(station.statements(), c.sent);
-        EXPECT_EQ(doc.rows(), c.rows);
-        EXPECT_EQ(doc.finished, 1);
-        EXPECT_EQ(doc.progress.summaries, 1);
-        EXPECT_FALSE(downloader.IsRegistered());
-        EXPECT_FALSE(downloader.RequestAbort());  // nothing left to abort
+        ASSERT_TRUE(rig.run({{0, 4}}));
+        rig.station.silence(6000);  // an abort without haste waits for silence
+        EXPECT_EQ(rig.station.statements(), c.sent);
+        EXPECT_EQ(rig.doc.rows(), c.rows);
+        EXPECT_EQ(rig.doc.finished, 1);
+        EXPECT_EQ(rig.doc.progress.summaries, 1);
+        EXPECT_FALSE(rig.downloader.IsRegistered());
+        EXPECT_FALSE(rig.downloader.RequestAbort());  // nothing left to abort
     }
 }
 
@@ -447,27 +373,19 @@ TEST_F(DownloaderTest, ErrorLimitAbortsAfterTheStatementThatReachedIt) {
         SCOPED_TRACE(c.name);
         profile().WriteProfileString("Download", "ErrorLimit", c.limit);
         CTamrelDownloader::LoadErrorLimit(profile());
-        ScriptedStation fresh;
-        Document document(shippedParser(), kProgram);
-        CTamrelDownloader transfer(&fresh.transfer(), &shippedParser(), nullptr, &document);
-        fresh.usePartner(fixtures::demoDevice());
-        fresh.connect();
-        fresh.setScript([&c](const std::string& statement, int number) {
+        Rig rig;
+        rig.station.setScript([&c](const std::string& statement, int number) {
             if (std::find(c.errorLines.begin(), c.errorLines.end(), statement) != c.errorLines.end() && number > 4)
                 return Answer{{"ERROR 9 " + statement}};
             return demoStation(statement, number);
         });
-        CDownloadParts range(&document.GetFileContent());
-        range.Add(new CDownloadRange(0, 4));
-        ASSERT_TRUE(transfer.Start(&range));
-        fresh.grant();
-        fresh.run();
+        ASSERT_TRUE(rig.run({{0, 4}}));
 
         Lines expected = {"", "END", "SHOW FREE", "PROG ON"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         expected.insert(expected.end(), {"PROG OFF", "SHOW FREE"});
-        EXPECT_EQ(fresh.statements(), expected);
-        const Lines rows = document.rows();
+        EXPECT_EQ(rig.station.statements(), expected);
+        const Lines rows = rig.doc.rows();
         ASSERT_FALSE(rows.empty() && c.stationErrors);
         const bool aborted = c.lines.size() < 5;
         EXPECT_EQ(rows.size(), static_cast<size_t>(c.stationErrors) + (aborted ? 1 : 0));
@@ -484,10 +402,7 @@ TEST_F(DownloaderTest, CommunicationErrorsBeforeTheLinesCountTowardsTheLimit) {
             return Answer{{}, true};
         return demoStation(statement, number);
     });
-    parts.Add(new CDownloadRange(0, 4));
-    ASSERT_TRUE(downloader.Start(&parts));
-    station.grant();
-    station.run();
+    ASSERT_TRUE(run({{0, 4}}));
     station.silence(10000);
     EXPECT_EQ(station.statements(),
               (Lines{"", "END", "SHOW FREE", "PROG ON", "PROGRAM 1", "PROG OFF", "SHOW FREE"}));

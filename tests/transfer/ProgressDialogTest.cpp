@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/TransactionServer.h"
+#include "fixtures/scripted/LinesDocument.h"
 #include "fixtures/scripted/ScriptedStation.h"
 #include "fixtures/ui/UiTesting.h"
 #include "lang/TamrelFileContent.h"
@@ -22,34 +23,14 @@ namespace {
 
 using Dlg = CDownloadProgressDlg;
 
-// A document without text whose download shows the dialog under test.
-class Target : public CDownloadTarget {
-public:
-    std::string GetDocumentTitle() const override { return "Test.tml"; }
-    bool AddTransferError(CTransferError* error) override { return errors.Add(error); }
-    const CTransferErrorList& GetTransferErrors() const override { return errors; }
-    void ShowMessage(const std::string&) override {}
-    const CTamrelFileContent& GetFileContent() const override { return content; }
-    std::string GetLine(int& index) const override {
-        index = -1;
-        return {};
-    }
-    void OnDownloadFinished() override { ++finished; }
-    CDownloadProgress* CreateDownloadProgress(CTamrelDownloader& owner) override {
-        dialog = new Dlg(&owner, "Test.tml", nullptr, [this] { return now; });
-        return dialog;
-    }
-
-    CTransferErrorList errors;
-    CTamrelFileContent content;
-    QPointer<Dlg> dialog;
-    int64_t now = 100;
-    int finished = 0;
-};
-
 class ProgressDialogTest : public testing::Test {
 protected:
     ProgressDialogTest() : downloader(&station.transfer(), &fixtures::shippedParser(), nullptr, &target) {
+        // The download shows the dialog under test, on the test's clock.
+        target.makeProgress = [this](CTamrelDownloader& owner) {
+            shown = new Dlg(&owner, "Test.tml", nullptr, [this] { return now; });
+            return shown.data();
+        };
         station.usePartner(fixtures::demoDevice());
         station.connect();
         parts.Add(new CDownloadRange(0, 999));
@@ -58,23 +39,26 @@ protected:
     // Registered, the dialog open, the port not granted yet.
     Dlg& start() {
         EXPECT_TRUE(downloader.Start(&parts));
-        EXPECT_TRUE(target.dialog);
-        return *target.dialog;
+        EXPECT_TRUE(shown);
+        return *shown;
     }
     // The summary's modal loop is ended by a key press once it runs.
     void confirmSummaryWith(Qt::Key key) {
         QObject::connect(&m_watch, &QTimer::timeout, [this, key] {
-            if (target.dialog && target.dialog->isModal() && target.dialog->isVisible()) {
+            if (shown && shown->isModal() && shown->isVisible()) {
                 m_watch.stop();
                 QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-                QCoreApplication::sendEvent(target.dialog, &press);
+                QCoreApplication::sendEvent(shown, &press);
             }
         });
         m_watch.start(1);
     }
 
     fixtures::ScriptedStation station;
-    Target target;
+    // A document without text.
+    fixtures::LinesDocument target{fixtures::shippedParser(), {}};
+    QPointer<Dlg> shown;  // the dialog the download made
+    int64_t now = 100;
     CTamrelDownloader downloader;
     CDownloadParts parts;
     uitest::MessageBoxes boxes{ui::Answer::No};
@@ -91,7 +75,7 @@ TEST_F(ProgressDialogTest, FieldsAndTimesWhileRunning) {
     dialog.SetTotalLines(1000);
     dialog.SetFreeMemoryBefore(65536);
     dialog.SetFreeMemoryAfter(-1);
-    target.now += 10;
+    now += 10;
     dialog.SetLines(250);
     EXPECT_EQ(dialog.FieldText(Dlg::TotalLines), "1000");
     EXPECT_EQ(dialog.FieldText(Dlg::FreeMemoryBefore), "65536");
@@ -104,7 +88,7 @@ TEST_F(ProgressDialogTest, FieldsAndTimesWhileRunning) {
     dialog.SetLines(500);
     EXPECT_EQ(dialog.FieldText(Dlg::Remaining), "00:00:30");
     EXPECT_EQ(dialog.progressBar()->value(), 500);
-    target.now += 1;
+    now += 1;
     dialog.SetErrors(2);
     EXPECT_EQ(dialog.FieldText(Dlg::Errors), "2");
     EXPECT_EQ(dialog.FieldText(Dlg::Remaining), "00:00:11");
