@@ -311,11 +311,13 @@ void CTamrelDownloader::OnStatementDone(bool success) {
     SetState(state + 1);
 }
 
+// Without its connection the download ends; it never goes on over a
+// connection that came back meanwhile.
 void CTamrelDownloader::OnSendRefused() {
-    if (IsConnected())
-        OnStatementDone(false);
-    else
+    if (WasRefusedWithoutConnection() || !IsConnected())
         SetState(static_cast<int>(DownloadState::Finish));
+    else
+        OnStatementDone(false);
 }
 
 CTamrelBlock CTamrelDownloader::ContextBlock() const {

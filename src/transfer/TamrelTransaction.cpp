@@ -76,9 +76,11 @@ void CTamrelTransaction::OnStatementDone(bool success) {
 }
 
 bool CTamrelTransaction::SendStatement(const std::string& line) {
-    if (IsConnected() && SendLine(line))
+    const bool connected = IsConnected();
+    if (connected && SendLine(line))
         return true;
     m_refusalPending = true;
+    m_refusedWithoutConnection = !connected;
     Defer([this] {
         m_refusalPending = false;
         OnTransferError(TransactionResult::SendError);

@@ -60,6 +60,9 @@ protected:
     bool SendStatement(const std::string& line);
     // A refusal waits to be reported.
     bool IsRefusalPending() const { return m_refusalPending; }
+    // The last refused statement found the connection down (a connection
+    // that comes back meanwhile does not change that).
+    bool WasRefusedWithoutConnection() const { return m_refusedWithoutConnection; }
     // After a refused statement was reported; the default goes on as after a
     // failed statement.
     virtual void OnSendRefused();
@@ -74,4 +77,5 @@ private:
     CTerminalDisplay* m_echoTerminal;   // not owned
     QObject m_continuations;            // the context of deferred calls
     bool m_refusalPending = false;
+    bool m_refusedWithoutConnection = false;
 };

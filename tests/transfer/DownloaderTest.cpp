@@ -292,7 +292,7 @@ TEST_F(DownloaderTest, ThePartnerOfTheStartServesTheWholeDownload) {
 // What happens to the statements still to come and which rows are listed,
 // when a download is cancelled, reaches its limit or loses its connection.
 TEST(DownloadAbortTest, AbortTable) {
-    enum Cause { Cancel, Disconnect };
+    enum Cause { Cancel, Disconnect, Reconnect };
     const Lines upToPost = {"", "END", "SHOW FREE", "PROG ON", "PROGRAM 1", "10 LOAD X", "20 STORE Y", "END",
                             "SET Q4 = 1", "PROG OFF"};
     const struct {
@@ -315,6 +315,9 @@ TEST(DownloadAbortTest, AbortTable) {
         {"disconnection during the lines", Disconnect, 6,
          {"", "END", "SHOW FREE", "PROG ON", "PROGRAM 1", "10 LOAD X"}, {"Aborted|1|1", "Send error||0"}},
         {"disconnection during post-download", Disconnect, 10, upToPost, {"Aborted||0"}},
+        // Nothing goes on over a connection that came back.
+        {"disconnection and the connection back at once", Reconnect, 6,
+         {"", "END", "SHOW FREE", "PROG ON", "PROGRAM 1", "10 LOAD X"}, {"Aborted|1|1", "Send error||0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,10 +325,13 @@ TEST(DownloadAbortTest, AbortTable) {
         rig.station.setScript([&](const std::string& statement, int number) {
             if (number != c.at)
                 return demoStation(statement, number);
-            if (c.cause == Cancel)
+            if (c.cause == Cancel) {
                 rig.downloader.RequestAbort();
-            else
+            } else {
                 rig.station.comm().status(1);
+                if (c.cause == Reconnect)
+                    rig.station.comm().connect();
+            }
             return Answer{{}, true};
         });
         ASSERT_TRUE(rig.run({{0, 4}}));
