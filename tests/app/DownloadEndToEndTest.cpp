@@ -34,9 +34,9 @@ struct Summary {
     QString before, after, lines, errors;
 };
 
-// The statements the station logged on its first connection, in order (""
-// for an empty line). The port may connect again at once after a hang-up;
-// what the tidy-up sends then is a matter of timing.
+// The statements the station logged, in order ("" for an empty line), also
+// those of a later connection: the port may connect again at once after a
+// hang-up, and a download that lost its connection sends nothing more.
 Lines loggedStatements(const std::string& log) {
     Lines statements;
     size_t start = 0;
@@ -46,8 +46,6 @@ Lines loggedStatements(const std::string& log) {
             end = log.size();
         const std::string line = log.substr(start, end - start);
         // "YYYY-MM-DD HH:MM:SS.mmm < text"
-        if (line.size() > 23 && line.compare(23, std::string::npos, " * connection closed") == 0)
-            break;
         if (line.size() >= 25 && line.compare(23, 3, " < ") == 0)
             statements.push_back(line.substr(26));
         else if (line.size() == 25 && line.compare(23, 2, " <") == 0)
