@@ -123,14 +123,26 @@ protected:
     // 36029 as the menu runs it; the user picks the device and confirms.
     void choosePartner(const QString& name) {
         ASSERT_TRUE(program.app().UpdateCommand(app::cmd::SetCommunicationPartner).enabled());
-        QTimer::singleShot(0, [name] {
-            auto* dialog = qobject_cast<CCommunicationPartnerDlg*>(QApplication::activeModalWidget());
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&watch, name] {
+            auto* dialog = shown<CCommunicationPartnerDlg>();
             if (!dialog)
                 return;
+            watch.stop();
             dialog->combo()->setCurrentIndex(dialog->combo()->findText(name));
             dialog->accept();
         });
+        watch.start(5);
         program.app().ExecuteCommand(app::cmd::SetCommunicationPartner);
+    }
+
+    // The dialog of that class on screen, if any.
+    template <class Dialog>
+    static Dialog* shown() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
     }
 
     // Runs the command with the caret in the line and waits for the summary,
@@ -142,8 +154,8 @@ protected:
             if (server->IsTransferActive())
                 partnerCommandDuringTransfer |=
                     program.app().UpdateCommand(app::cmd::SetCommunicationPartner).enabled() ? 2 : 1;
-            auto* dialog = qobject_cast<CDownloadProgressDlg*>(QApplication::activeModalWidget());
-            if (!dialog || dialog->IsRunning() || summary.shown)
+            auto* dialog = shown<CDownloadProgressDlg>();
+            if (!dialog || !dialog->isModal() || dialog->IsRunning() || summary.shown)
                 return;
             summary = {true, dialog->FieldText(CDownloadProgressDlg::FreeMemoryBefore),
                        dialog->FieldText(CDownloadProgressDlg::FreeMemoryAfter),
@@ -181,7 +193,8 @@ protected:
 // The station echoes each byte a little late, so a carriage return sent
 // before the echo would show in the transcript ahead of it.
 TEST_F(DownloadEndToEnd, DownloadBlockSendsItsLinesAndAStationErrorBecomesOneRow) {
-    startProgram("[Rule0]\r\nStatement=20 ADD 5\r\nReply0=ERROR 33 LINE REJECTED\r\n", {"--echo-delay", "2"}, true);
+    ASSERT_NO_FATAL_FAILURE(
+        startProgram("[Rule0]\r\nStatement=20 ADD 5\r\nReply0=ERROR 33 LINE REJECTED\r\n", {"--echo-delay", "2"}, true));
     download(cmd::DownloadBlock, 5);
     EXPECT_EQ(loggedStatements(station->log()), framedByPrePost(kBlock12));
     EXPECT_EQ(carriageReturnsBeforeTheEcho(relay->transcript()), Lines{});
@@ -200,7 +213,7 @@ TEST_F(DownloadEndToEnd, DownloadBlockSendsItsLinesAndAStationErrorBecomesOneRow
 }
 
 TEST_F(DownloadEndToEnd, WholeDocumentSendsEverySendableLineInOrder) {
-    startProgram("");
+    ASSERT_NO_FATAL_FAILURE(startProgram(""));
     download(cmd::DownloadDocument, 0);
     const Lines lines = {"PROGRAM 12", "10 LOAD X1", "20 ADD 5", "30 STORE Y2", "40 JUMP 10 IF Y2 < 100", "END",
                          "SEQUENCE 3", "STEP 1 WAIT 10", "STEP 2 CALL PROGRAM 12", "STEP 3 SET Q4 = 1", "END",
@@ -214,7 +227,7 @@ TEST_F(DownloadEndToEnd, WholeDocumentSendsEverySendableLineInOrder) {
 }
 
 TEST_F(DownloadEndToEnd, AConnectionDroppedMidwayEndsWithItsRowsAndTheTextUnchanged) {
-    startProgram("[Rule0]\r\nStatement=30 STORE Y2\r\nReply0=OK\r\nCloseAfter=1\r\n");
+    ASSERT_NO_FATAL_FAILURE(startProgram("[Rule0]\r\nStatement=30 STORE Y2\r\nReply0=OK\r\nCloseAfter=1\r\n"));
     download(cmd::DownloadBlock, 5);
     const Lines sent = {"", "END", "SHOW FREE", "PROG ON", "PROGRAM 12", "10 LOAD X1", "20 ADD 5", "30 STORE Y2"};
     EXPECT_EQ(loggedStatements(station->log()), sent);
