@@ -64,9 +64,13 @@ bool CTamrelDownloader::Start(CDownloadParts* parts, bool withPrePost, bool show
     m_errorCount = 0;
     m_freeMemoryBefore = -1;
     m_freeMemoryAfter = -1;
+    m_statement = CTamrelLine();
     m_state = DownloadState::Idle;
-    if (!Register())
+    if (!Register()) {
+        m_parts = nullptr;
+        m_partner = nullptr;
         return false;
+    }
     if (showProgress && m_target) {
         m_progress = m_target->CreateDownloadProgress(*this);
         if (m_progress && !m_progress->Open())
