@@ -114,28 +114,21 @@ CTamrelBlock* CTamrelDoc::AppendLine(const std::string& text) {
 }
 
 bool CTamrelDoc::SelectBlock(const CTamrelBlock* block) {
-    CBasicTextViewer* view = GetView();
-    if (!block || !view)
-        return false;
-    const textstore::TextStore& store = GetTextStore();
-    const int endLine = block->GetEndIndex();
-    const int start = store.positionOfLine(block->GetBeginIndex());
-    const int end = store.positionOfLine(endLine) + static_cast<int>(ui::toQString(store.lineText(endLine)).size());
-    view->setSelection(start, end);
-    view->ensureCursorVisible();
-    view->scrollToLine(std::max(block->GetBeginIndex() - 3, 0));
-    return true;
+    return block && SelectLines(block->GetBeginIndex(), block->GetEndIndex());
 }
 
-bool CTamrelDoc::SelectLine(const CTamrelLine* line) {
+bool CTamrelDoc::SelectLine(const CTamrelLine* line) { return line && SelectLines(line->GetIndex(), line->GetIndex()); }
+
+bool CTamrelDoc::SelectLines(int first, int last) {
     CBasicTextViewer* view = GetView();
-    if (!line || !view || line->GetIndex() < 0)
+    if (!view || first < 0 || last < first)
         return false;
+    // From the start of the first line to the end of the last one's text.
     const textstore::TextStore& store = GetTextStore();
-    const int start = store.positionOfLine(line->GetIndex());
-    view->setSelection(start, start + static_cast<int>(ui::toQString(store.lineText(line->GetIndex())).size()));
+    const int end = store.positionOfLine(last) + static_cast<int>(ui::toQString(store.lineText(last)).size());
+    view->setSelection(store.positionOfLine(first), end);
     view->ensureCursorVisible();
-    view->scrollToLine(std::max(line->GetIndex() - 3, 0));
+    view->scrollToLine(std::max(first - 3, 0));
     return true;
 }
 

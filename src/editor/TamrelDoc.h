@@ -95,6 +95,7 @@ public:
 private:
     void RegisterCommands();
     void RegisterViewCommands();
+    bool SelectLines(int first, int last);
     // Line range of the editor's selection; false without editor.
     bool SelectionLines(int& first, int& last) const;
     int CaretLine() const;

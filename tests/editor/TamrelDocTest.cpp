@@ -347,6 +347,15 @@ TEST_F(TamrelDocTest, ReadOnlyDocumentStaysLocked) {
     delete other;
 }
 
+TEST_F(TamrelDocTest, SelectingABlockTakesItsLinesWithoutTheLastBreak) {
+    doc.BuildContent(false);
+    ASSERT_TRUE(doc.SelectBlock(doc.GetFileContent().FindBlockAt(6)));
+    const textstore::TextStore& store = doc.GetTextStore();
+    EXPECT_EQ(view->selectionStart(), store.positionOfLine(5));
+    EXPECT_EQ(view->selectionEnd(), store.positionOfLine(7) + 3);  // "END"
+    EXPECT_FALSE(doc.SelectBlock(nullptr));
+}
+
 TEST_F(TamrelDocTest, AppendedLinesNeverGlueToTheLastLine) {
     open("PROGRAM 1\r\n10 X");
     CTamrelBlock* block = doc.AppendLine("END");
