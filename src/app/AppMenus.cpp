@@ -111,6 +111,8 @@ MenuItem WindowPopup(bool documentWindows) {
     items.insert(items.end(), {command(app::cmd::TrendWatch, "&Trend/Watch"), MenuItem::separator(),
                                command(app::cmd::TerminalEmulator, "Terminal &Emulator "),
                                command(app::cmd::ResetTerminal, "&Reset Terminal Emulator")});
+    if (documentWindows)
+        items.insert(items.end(), {MenuItem::separator(), MenuItem::windowList()});
     return MenuItem::popup("&Window", std::move(items));
 }
 

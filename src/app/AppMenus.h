@@ -26,7 +26,8 @@ ui::MenuItem TransferPopup();
 ui::MenuItem ConnectionPopup();
 ui::MenuItem RecordPopup();
 ui::MenuItem ViewPopup();
-// With document windows the arrangement commands come first.
+// With document windows the arrangement commands come first and the windows
+// are listed last.
 ui::MenuItem WindowPopup(bool documentWindows);
 ui::MenuItem HelpPopup();
 

@@ -1,8 +1,5 @@
 #include "app/FWChildFrame.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/WinApp.h"
 
@@ -11,11 +8,6 @@ QM_IMPLEMENT_CLASS(CFWChildFrame, ui::CMDIChildWnd, true, 0)
 bool CFWChildFrame::LoadFrame(const ui::CCreateContext& context, ui::CMDIFrameWnd* mainFrame) {
     if (!ui::CMDIChildWnd::LoadFrame(context, mainFrame))
         return false;
-    // The window came into the document area before its views: give it room.
-    if (QMdiSubWindow* sub = subWindow()) {
-        QSize area = mainFrame->mdiArea()->viewport()->size() * 3 / 4;
-        sub->resize(area.expandedTo(sub->sizeHint()));
-    }
     if (ui::CWinApp* app = ui::CWinApp::instance())
         app->AddWorkspaceWindow(this);
     return true;

@@ -6,6 +6,7 @@
 #include "app/AboutDlg.h"
 #include "app/AppMenus.h"
 #include "app/BetaNoticeDlg.h"
+#include "app/DocumentIcons.h"
 #include "app/FWChildFrame.h"
 #include "app/FWMultiDocTemplate.h"
 #include "app/AppIds.h"
@@ -16,6 +17,8 @@
 #include "editor/TamrelDoc.h"
 #include "platform/strings/StringTable.h"
 #include "platform/ui/CommandIds.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/View.h"
@@ -147,6 +150,8 @@ void CQuillmarApp::AddDocTemplates() {
                                                           QM_RUNTIME_CLASS(CBasicTextViewer), false);
     logFiles->SetMenu(appmenu::DocumentMenu());
     AddDocTemplate(std::move(logFiles));
+    for (ui::CDocTemplate* docTemplate : GetDocManager()->GetTemplates())
+        docTemplate->SetIcon(DocumentIcon(docTemplate->GetResourceId()));
 }
 
 void CQuillmarApp::ListenForOtherStarts() {

@@ -1,5 +1,10 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QTest>
@@ -16,7 +21,9 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Document.h"
 #include "platform/textstore/FindReplace.h"
+#include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
 #include "platform/ui/DockingBar.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
@@ -235,6 +242,12 @@ protected:
         }
     }
     CMainFrame& frame() { return program.app().frame(); }
+    QMenu* menuOfBar(const QString& title) {
+        for (QAction* action : frame().menuBar()->actions())
+            if (action->text() == title)
+                return action->menu();
+        return nullptr;
+    }
 
     apptest::Program program;
 };
@@ -328,6 +341,89 @@ TEST_F(MainWindow, TheStandardKeysRunNewOpenSavePrintAndFind) {
     });
     press(Qt::Key_P);
     EXPECT_TRUE(printDialog);
+}
+
+TEST_F(MainWindow, TheWindowMenuListsTheDocumentWindowsAndActivatesTheChosenOne) {
+    frame().activateWindow();
+    ASSERT_TRUE(apptest::waitFor([this] { return frame().isActiveWindow(); }));
+    std::vector<ui::CDocument*> docs = {open("a.tml", "A\r\n"), open("b&c.log", "B\r\n"), open("d.tml", "D\r\n")};
+    QMenu* window = menuOfBar("&Window");
+    ASSERT_TRUE(window);
+    auto listed = [&] {
+        frame().UpdateMenuItems(window);
+        std::vector<std::pair<QString, bool>> items;
+        for (QAction* action : window->actions())
+            if (action->isCheckable() && action->data().isNull())
+                items.emplace_back(action->text(), action->isChecked());
+        return items;
+    };
+    using Items = std::vector<std::pair<QString, bool>>;
+    EXPECT_EQ(listed(), (Items{{"&1 a.tml", false}, {"&2 b&&c.log", false}, {"&3 d.tml", true}}));
+    for (QAction* action : window->actions())
+        if (action->text() == "&1 a.tml")
+            action->trigger();
+    EXPECT_EQ(frame().MDIGetActive()->GetActiveDocument(), docs[0]);
+    EXPECT_TRUE(editorOf(docs[0])->hasFocus());
+    EXPECT_EQ(listed(), (Items{{"&1 a.tml", true}, {"&2 b&&c.log", false}, {"&3 d.tml", false}}));
+    docs[1]->OnCloseDocument();
+    EXPECT_EQ(listed(), (Items{{"&1 a.tml", true}, {"&2 d.tml", false}}));
+}
+
+TEST_F(MainWindow, EachShownMenuReportsItsOwnItemsAsShownWhereTheyAre) {
+    // Screen readers and test tools ask the menu of the main window first ...
+    auto check = [](QMenu* menu) {
+        menu->popup(QPoint(40, 40));
+        QCoreApplication::processEvents();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(menu);
+        ASSERT_TRUE(accessible);
+        int commands = 0;
+        for (int i = 0; i < accessible->childCount(); ++i) {
+            QAccessibleInterface* item = accessible->child(i);
+            QAction* action = menu->actions().value(i);
+            if (!action || action->isSeparator() || !action->isVisible())
+                continue;
+            ++commands;
+            SCOPED_TRACE(action->text().toStdString());
+            EXPECT_FALSE(item->state().invisible);
+            EXPECT_EQ(item->rect(), QRect(menu->mapToGlobal(menu->actionGeometry(action).topLeft()),
+                                          menu->actionGeometry(action).size()));
+        }
+        EXPECT_GT(commands, 3);
+        menu->hide();
+    };
+    check(menuOfBar("&File"));
+    // ... then the same commands in a document window's menu.
+    open("a.tml", "A\r\n");
+    QMenu* file = menuOfBar("&File");
+    ASSERT_TRUE(file);
+    check(file);
+    check(menuOfBar("&Window"));
+}
+
+TEST_F(MainWindow, NewDocumentWindowsCascadeInsideTheVisibleAreaWithTheirTypesIcon) {
+    QMdiArea* area = frame().mdiArea();
+    const QRect visible = area->viewport()->rect();
+    QPoint previous;
+    int wrapped = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::string name = "doc" + std::to_string(i) + (i % 2 ? ".log" : ".tml");
+        ui::CDocument* doc = open(name, "LIST\r\n");
+        QMdiSubWindow* window = doc->GetFrames().front()->subWindow();
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(visible.contains(window->geometry()));
+        if (i > 0 && window->pos() == visible.topLeft()) {
+            ++wrapped;
+        } else if (i > 0) {
+            EXPECT_TRUE(window->x() > previous.x() && window->y() > previous.y());
+        }
+        previous = window->pos();
+        const QIcon expected = doc->GetDocTemplate()->GetIcon();
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(window->windowIcon().cacheKey(), expected.cacheKey());
+    }
+    EXPECT_GE(wrapped, 1) << "eight windows do not fit one cascade";
+    auto icon = [this](int index) { return program.app().GetDocManager()->GetTemplates()[size_t(index)]->GetIcon(); };
+    EXPECT_NE(icon(0).pixmap(16).toImage(), icon(1).pixmap(16).toImage());
 }
 
 }  // namespace

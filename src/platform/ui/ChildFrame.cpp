@@ -48,11 +48,14 @@ bool CMDIChildWnd::LoadFrame(const CCreateContext& context, CMDIFrameWnd* mainFr
     m_controlId = mainFrame->NextChildControlId();
     m_subWindow = new FrameSubWindow(this);
     m_subWindow->setWidget(this);
+    if (m_template && !m_template->GetIcon().isNull())
+        m_subWindow->setWindowIcon(m_template->GetIcon());
     mainFrame->mdiArea()->addSubWindow(m_subWindow);
     if (!OnCreate(context)) {
         DestroyWindow();
         return false;
     }
+    mainFrame->PlaceNewChild(m_subWindow);
     return true;
 }
 

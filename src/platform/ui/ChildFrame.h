@@ -29,7 +29,8 @@ public:
     CMDIChildWnd();
     ~CMDIChildWnd() override;
 
-    // Creates the frame's contents and puts it into a window of the main frame.
+    // Creates the frame's contents and puts it into a window of the main frame,
+    // placed as the main frame places new windows, with the template's icon.
     virtual bool LoadFrame(const CCreateContext& context, CMDIFrameWnd* mainFrame);
     // Detaches the views from their documents and removes the window.
     virtual void DestroyWindow();

@@ -3,6 +3,7 @@
 // type, its seven-field document string (string id = resource id) and its
 // menu. It opens files into new documents, each in a new frame.
 
+#include <QIcon>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
 
     void SetMenu(MenuSpec menu) { m_menu = std::move(menu); }
     const MenuSpec& GetMenu() const { return m_menu; }
+    // The icon of the document type, which its windows show.
+    void SetIcon(const QIcon& icon) { m_icon = icon; }
+    const QIcon& GetIcon() const { return m_icon; }
 
 private:
     int m_resourceId;
@@ -73,6 +77,7 @@ private:
     std::vector<CDocument*> m_documents;
     int m_untitledCount = 0;
     MenuSpec m_menu;
+    QIcon m_icon;
 };
 
 // True when the path ends with the extension (".TML"), any letter case.

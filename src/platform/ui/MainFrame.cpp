@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QStyle>
 #include <QToolBar>
 
 #include "platform/ui/ChildFrame.h"
@@ -35,6 +37,9 @@ bool isInputEvent(QEvent::Type type) {
 
 CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this)) {
     setCentralWidget(m_mdiArea);
+    // Windows moved partly out of sight can be scrolled to.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAcceptDrops(true);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnChildActivated(); });
 
@@ -80,6 +85,21 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const {
     return frames;
 }
 
+void CMDIFrameWnd::PlaceNewChild(QMdiSubWindow* window) {
+    const QRect area = m_mdiArea->viewport()->rect();
+    if (area.isEmpty())
+        return;
+    if (m_mdiArea->subWindowList().size() <= 1)
+        m_nextChildPlace = area.topLeft();
+    QSize size = (area.size() * 3 / 4).expandedTo(window->minimumSizeHint()).boundedTo(area.size());
+    QRect place(m_nextChildPlace, size);
+    if (!area.contains(place))
+        place.moveTopLeft(area.topLeft());
+    window->setGeometry(place);
+    const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    m_nextChildPlace = place.topLeft() + QPoint(step, step);
+}
+
 QAction* CMDIFrameWnd::commandAction(int id) {
     auto it = m_actions.find(id);
     if (it != m_actions.end())
@@ -112,35 +132,45 @@ void CMDIFrameWnd::SetDefaultMenu(MenuSpec menu) {
     OnChildActivated();
 }
 
+QAction* CMDIFrameWnd::MenuAction(QMenu* menu, int id, const QString& text) {
+    auto* action = new QAction(text, menu);
+    action->setData(id);
+    action->setStatusTip(commandAction(id)->statusTip());
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    return action;
+}
+
 QMenu* CMDIFrameWnd::BuildPopup(const MenuItem& item, QWidget* parent) {
     auto* menu = new QMenu(toQString(item.text), parent);
     BuiltPopup& popup = m_popups[menu];
     for (const MenuItem& child : item.children) {
         switch (child.kind) {
         case MenuItem::Kind::Command: {
-            QAction* action = commandAction(child.id);
+            // Each menu has items of its own, so that each reports its own state
+            // and place (to screen readers too); they run the command's one action.
+            const QString text = toQString(child.text);
+            QAction* action = MenuAction(menu, child.id, text);
             menu->addAction(action);
-            popup.entries.push_back({action, toQString(child.text)});
-            action->setText(toQString(child.text));
+            popup.entries.push_back({action, text});
+            if (QAction* shared = commandAction(child.id); shared->text().isEmpty())
+                shared->setText(text);
             break;
         }
         case MenuItem::Kind::Separator: menu->addSeparator(); break;
         case MenuItem::Kind::Popup: menu->addMenu(BuildPopup(child, menu)); break;
-        case MenuItem::Kind::RecentFiles:
-            popup.recentFilesMarker = menu->addSeparator();
-            popup.recentFilesMarker->setVisible(false);
-            break;
+        case MenuItem::Kind::RecentFiles: popup.recentFiles.marker = PlaceMarker(menu); break;
+        case MenuItem::Kind::WindowList: popup.windowList.marker = PlaceMarker(menu); break;
         }
     }
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuItems(menu); });
-    connect(menu, &QMenu::aboutToHide, this, [this, menu] {
-        // Shortcuts must not stay disabled by a state the menu showed; a
-        // command checks its rule again when it runs.
-        for (const MenuEntry& entry : m_popups[menu].entries)
-            entry.action->setEnabled(true);
-        ScheduleIdleUpdate();
-    });
+    connect(menu, &QMenu::aboutToHide, this, [this] { ScheduleIdleUpdate(); });
     return menu;
+}
+
+QAction* CMDIFrameWnd::PlaceMarker(QMenu* menu) {
+    QAction* marker = menu->addSeparator();
+    marker->setVisible(false);
+    return marker;
 }
 
 void CMDIFrameWnd::ShowMenu(const MenuSpec& spec) {
@@ -165,37 +195,68 @@ void CMDIFrameWnd::UpdateMenuItems(QMenu* menu) {
     if (it == m_popups.end())
         return;
     for (const MenuEntry& entry : it->second.entries) {
-        entry.action->setText(entry.text);
+        entry.action->setText(WithShortcutText(entry.text, entry.action->data().toInt()));
         UpdateCommandUI(entry.action);
     }
-    if (it->second.recentFilesMarker)
-        FillRecentFiles(menu, it->second);
+    if (it->second.recentFiles.marker)
+        FillRecentFiles(menu, it->second.recentFiles);
+    if (it->second.windowList.marker)
+        FillWindowList(menu, it->second.windowList);
 }
 
-void CMDIFrameWnd::FillRecentFiles(QMenu* menu, BuiltPopup& popup) {
-    for (QAction* action : popup.recentFileActions)
-        menu->removeAction(action);
-    popup.recentFileActions.clear();
+QString CMDIFrameWnd::WithShortcutText(const QString& text, int id) {
+    // The key stays with the command's one action; the menu only names it.
+    QKeySequence key = commandAction(id)->shortcut();
+    if (key.isEmpty() || text.contains(QLatin1Char('\t')))
+        return text;
+    return text + QLatin1Char('\t') + key.toString(QKeySequence::NativeText);
+}
+
+void CMDIFrameWnd::ReplaceGeneratedItems(QMenu* menu, GeneratedItems& items, std::vector<QAction*> actions) {
+    for (QAction* action : items.actions)
+        delete action;
+    items.actions = std::move(actions);
+    for (QAction* action : items.actions)
+        menu->insertAction(items.marker, action);
+}
+
+void CMDIFrameWnd::FillRecentFiles(QMenu* menu, GeneratedItems& items) {
     CWinApp* app = CWinApp::instance();
     const std::vector<std::string> none;
     const auto& entries = app ? app->GetRecentFileList().entries() : none;
     size_t count = std::min(entries.size(), size_t(cmd::FileMruLast - cmd::FileMruFirst + 1));
+    std::vector<QAction*> actions;
     for (size_t i = 0; i < count; ++i) {
-        QAction* action = commandAction(cmd::FileMruFirst + int(i));
         // An '&' of the path is shown, not taken as the mnemonic.
         QString path = pathToQString(entries[i]).replace(QLatin1Char('&'), QStringLiteral("&&"));
-        action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(path));
-        action->setEnabled(true);
-        popup.recentFileActions.push_back(action);
+        actions.push_back(MenuAction(menu, cmd::FileMruFirst + int(i), QStringLiteral("&%1 %2").arg(i + 1).arg(path)));
     }
-    if (popup.recentFileActions.empty()) {
-        QAction* action = commandAction(cmd::FileMruFirst);
-        action->setText(text(textid::RecentFileEmpty));
+    if (actions.empty()) {
+        QAction* action = MenuAction(menu, cmd::FileMruFirst, text(textid::RecentFileEmpty));
         action->setEnabled(false);
-        popup.recentFileActions.push_back(action);
+        actions.push_back(action);
     }
-    for (QAction* action : popup.recentFileActions)
-        menu->insertAction(popup.recentFilesMarker, action);
+    ReplaceGeneratedItems(menu, items, std::move(actions));
+}
+
+void CMDIFrameWnd::FillWindowList(QMenu* menu, GeneratedItems& items) {
+    std::vector<QAction*> actions;
+    CMDIChildWnd* active = MDIGetActive();
+    int number = 0;
+    for (CMDIChildWnd* frame : GetChildFrames()) {
+        ++number;
+        QString title = frame->windowTitle().replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* action = new QAction(QStringLiteral("%1%2 %3").arg(number < 10 ? "&" : "").arg(number).arg(title), menu);
+        action->setCheckable(true);
+        action->setChecked(frame == active);
+        QPointer<CMDIChildWnd> target(frame);
+        connect(action, &QAction::triggered, this, [target] {
+            if (target)
+                target->ActivateFrame();
+        });
+        actions.push_back(action);
+    }
+    ReplaceGeneratedItems(menu, items, std::move(actions));
 }
 
 void CMDIFrameWnd::UpdateCommandUI(QAction* action) {

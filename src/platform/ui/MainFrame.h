@@ -17,6 +17,7 @@
 #include "platform/ui/Menu.h"
 
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 
 namespace ui {
@@ -36,6 +37,10 @@ public:
     std::vector<CMDIChildWnd*> GetChildFrames() const;
     // Control ids of document windows: 0xFF00, 0xFF01, ... in creation order.
     int NextChildControlId() { return 0xFF00 + m_childCount++; }
+    // A new document window gets three quarters of the document area and
+    // stands one title bar lower and further right than the one placed before
+    // it, back at the top left when it would not fit in the visible area.
+    void PlaceNewChild(QMdiSubWindow* window);
 
     // The one action of a command id (made on first use, with the status
     // prompt of the string of the same number).
@@ -43,7 +48,8 @@ public:
     // The menu while no document window is active (the active window's
     // template brings its own when it has one).
     void SetDefaultMenu(MenuSpec menu);
-    // Runs the update rules of a menu's items and fills its recent-file list.
+    // Runs the update rules of a menu's items and fills its recent-file list
+    // and its list of document windows.
     void UpdateMenuItems(QMenu* menu);
     // The update rule of one action through the routing chain.
     void UpdateCommandUI(QAction* action);
@@ -84,20 +90,33 @@ private:
         QAction* action;
         QString text;
     };
+    // Items a menu makes anew each time it shows, before an invisible marker.
+    struct GeneratedItems {
+        QAction* marker = nullptr;
+        std::vector<QAction*> actions;
+    };
     struct BuiltPopup {
         std::vector<MenuEntry> entries;
-        QAction* recentFilesMarker = nullptr;
-        std::vector<QAction*> recentFileActions;
+        GeneratedItems recentFiles;
+        GeneratedItems windowList;
     };
 
     QMenu* BuildPopup(const MenuItem& item, QWidget* parent);
+    // A menu's own item of a command.
+    QAction* MenuAction(QMenu* menu, int id, const QString& text);
+    static QAction* PlaceMarker(QMenu* menu);
+    QString WithShortcutText(const QString& text, int id);
     void ShowMenu(const MenuSpec& spec);
     void OnChildActivated();
-    void FillRecentFiles(QMenu* menu, BuiltPopup& popup);
+    static void ReplaceGeneratedItems(QMenu* menu, GeneratedItems& items, std::vector<QAction*> actions);
+    void FillRecentFiles(QMenu* menu, GeneratedItems& items);
+    // The document windows in creation order, numbered, the active one checked.
+    void FillWindowList(QMenu* menu, GeneratedItems& items);
     void RunIdleUpdate();
 
     QMdiArea* m_mdiArea;
     int m_childCount = 0;
+    QPoint m_nextChildPlace;
     bool m_overwrite = false;
     std::map<int, QAction*> m_actions;
     MenuSpec m_defaultMenu;

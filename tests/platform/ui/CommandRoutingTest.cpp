@@ -110,11 +110,13 @@ TEST_F(CommandRouting, UpdateRulesEnableCheckAndRenameMenuItems) {
     QMenu* menu = frame.menuBar()->actions().front()->menu();
     ASSERT_TRUE(menu);
     frame.UpdateMenuItems(menu);
-    EXPECT_TRUE(frame.commandAction(10)->isEnabled());
-    EXPECT_FALSE(frame.commandAction(11)->isEnabled());
-    EXPECT_TRUE(frame.commandAction(11)->isChecked());
-    EXPECT_EQ(frame.commandAction(12)->text(), QStringLiteral("Renamed"));
-    EXPECT_FALSE(frame.commandAction(13)->isEnabled());
+    QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_TRUE(items[1]->isChecked());
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Renamed"));
+    EXPECT_FALSE(items[3]->isEnabled());
     // A disabled command does not run, even when something would execute it.
     frame.handle(11);
     EXPECT_FALSE(frame.RunCommand(11));

@@ -100,11 +100,13 @@ TEST_F(DocumentManager, TheFileMenuShowsRecentFilesAsTheyAreNamed) {
     QMenu* menu = frame.menuBar()->actions().front()->menu();
     ASSERT_TRUE(menu);
     frame.UpdateMenuItems(menu);
-    QAction* first = frame.commandAction(ui::cmd::FileMruFirst);
-    EXPECT_EQ(first->text().toStdString(), "&1 " + program.dir().file("plain.log"));
-    QAction* second = frame.commandAction(ui::cmd::FileMruFirst + 1);
-    EXPECT_EQ(second->text().toStdString(), "&2 " + program.dir().file("R&&D.log"));
-    EXPECT_TRUE(menu->actions().contains(second));
+    frame.UpdateMenuItems(menu);  // filled anew, not twice
+    QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 3);  // and the marker
+    EXPECT_EQ(items[0]->text().toStdString(), "&1 " + program.dir().file("plain.log"));
+    EXPECT_EQ(items[1]->text().toStdString(), "&2 " + program.dir().file("R&&D.log"));
+    items[1]->trigger();  // the file is open: its window comes to the front
+    EXPECT_EQ(frame.MDIGetActive()->GetActiveDocument()->GetPathName(), program.dir().file("R&D.log"));
 }
 
 TEST_F(DocumentManager, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
