@@ -111,8 +111,10 @@ WindowPlacement CWorkspaceManager::GetWindowPlacement(QWidget* window) const {
         auto known = m_normalGeometry.find(sub);
         return placementOf(known != m_normalGeometry.end() ? known->second : sub->geometry(), sub->windowState());
     }
+    // The window's own geometry, without the frame: the frame is the window
+    // manager's, and until it has framed a new window its size is unknown.
     QRect normal = isNormal(window) || !window->normalGeometry().isValid() ? window->geometry() : window->normalGeometry();
-    return placementOf(normal.marginsAdded(frameMargins(window)), window->windowState());
+    return placementOf(normal, window->windowState());
 }
 
 bool CWorkspaceManager::RestoreWindowPlacement(QWidget* window, const WindowPlacement& placement) {
@@ -136,8 +138,9 @@ bool CWorkspaceManager::RestoreWindowPlacement(QWidget* window, const WindowPlac
     }
     window->setWindowState(Qt::WindowNoState);
     if (!rect.isEmpty()) {
-        QMargins margins = frameMargins(window);
-        window->setGeometry(keptInside(rect, availableArea(window, rect)).marginsRemoved(margins));
+        // The frame stays on the screen too, as far as it is known yet.
+        QRect area = availableArea(window, rect).marginsRemoved(frameMargins(window));
+        window->setGeometry(keptInside(rect, area));
     }
     window->setWindowState(statesOf(placement));
     window->update();

@@ -48,6 +48,9 @@ public:
     // area of its screen; a document window in those of the document area.
     virtual bool RestoreWindowPlacement(QWidget* window, const WindowPlacement& placement);
 
+    // A top-level window's own geometry without its frame (what restoring it
+    // sets again, so it comes back exactly where it was); a document window's
+    // in the document area.
     WindowPlacement GetWindowPlacement(QWidget* window) const;
 
 protected:

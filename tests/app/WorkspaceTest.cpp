@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -7,6 +9,7 @@
 
 #include "AppTesting.h"
 #include "app/MainFrame.h"
+#include "app/WorkspaceManager.h"
 #include "app/WorkspaceRecord.h"
 #include "platform/ini/AppProfile.h"
 #include "platform/registry/RegistryStore.h"
@@ -119,8 +122,8 @@ TEST_F(SavedWorkspace, ClosingRecordsTheWindowsAndTheNextStartBringsThemBack) {
     QMdiSubWindow* untitled = frame.MDIGetActive()->subWindow();
     untitled->setGeometry(60, 70, 250, 150);
     untitled->showMinimized();
-    // The main window is recorded by its frame.
-    const QRect outer = frame.frameGeometry();
+    // The main window is recorded by its own geometry, without the frame.
+    const QRect outer = frame.geometry();
     ASSERT_TRUE(program.closeMainWindow());
     program.exit();
 
@@ -138,7 +141,7 @@ TEST_F(SavedWorkspace, ClosingRecordsTheWindowsAndTheNextStartBringsThemBack) {
 
     program.makeApp();
     ASSERT_TRUE(program.start());
-    EXPECT_EQ(program.app().frame().frameGeometry(), outer);
+    EXPECT_EQ(program.app().frame().geometry(), outer);
     std::vector<ui::CDocument*> restored = documents();
     ASSERT_EQ(restored.size(), 3u);
     EXPECT_EQ(restored[0]->GetPathName(), tamrel);
@@ -216,7 +219,38 @@ TEST_F(SavedWorkspace, TheMainWindowIsKeptInsideTheScreen) {
     QWidget& frame = program.app().frame();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(frame.frameGeometry()));
-    EXPECT_EQ(frame.frameGeometry().size(), QSize(600, 400));
+    EXPECT_EQ(frame.geometry().size(), QSize(600, 400));
+}
+
+TEST(MainWindowPlacement, ComesBackExactlyWhereItWasEvenBeforeAWindowManagerFramedIt) {
+    uitest::ensureApplication();
+    fixtures::TempDir dir;
+    registry::Store store(dir.file("Registry.ini"));
+    CWorkspaceManager workspace(store);
+    struct Case {
+        const char* name;
+        Qt::WindowState state;
+    } cases[] = {{"normal", Qt::WindowNoState}, {"maximized", Qt::WindowMaximized}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMainWindow saved;
+        saved.setGeometry(130, 140, 500, 350);
+        saved.show();
+        saved.setWindowState(c.state);
+        QCoreApplication::processEvents();
+        const WindowPlacement placement = workspace.GetWindowPlacement(&saved);
+        // A new window, not yet shown, so nothing is known of its frame.
+        QMainWindow restored;
+        ASSERT_TRUE(workspace.RestoreWindowPlacement(&restored, placement));
+        restored.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(restored.windowState(), c.state);
+        EXPECT_EQ(restored.geometry(), saved.geometry());
+        EXPECT_EQ(restored.frameGeometry(), saved.frameGeometry());
+        EXPECT_EQ(restored.normalGeometry(), QRect(130, 140, 500, 350));
+        // And again: the next start saves what this one restored.
+        EXPECT_EQ(workspace.GetWindowPlacement(&restored), placement);
+    }
 }
 
 }  // namespace
