@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMimeData>
 #include <QPrinter>
 #include <QTextDocument>
@@ -12,6 +14,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/Fonts.h"
 #include "fixtures/ui/UiTesting.h"
 #include "textdoc/BasicTextDocument.h"
 #include "textdoc/BasicTextViewer.h"
@@ -210,6 +213,19 @@ TEST_F(TextViewers, TheDefaultFontReachesEveryViewInWholePoints) {
     EXPECT_EQ(view->font().pointSize(), int(std::floor(16 * 72.0 / dpi + 0.5)));
     EXPECT_TRUE(view->font().bold());
     EXPECT_FALSE(view->GetTextDocument()->IsModified());
+}
+
+TEST_F(TextViewers, TheDefaultFixedPitchFaceStandsForTheSystemsFixedFontInViewsAndPrints) {
+    CBasicTextViewer* view = open("a.tml", "LIST");
+    program.app().SetDefaultFont(QFont(QStringLiteral("Courier New"), 10));
+    QFontInfo shown(view->font());
+    EXPECT_TRUE(shown.fixedPitch());
+    if (!QFontDatabase::families().contains(QStringLiteral("Courier New"))) {
+        EXPECT_EQ(shown.family(), ui::FixedPitchFace());
+    }
+    // Printing makes its fonts from the face as well.
+    EXPECT_TRUE(QFontInfo(QFont(program.app().GetDefaultFont().family(), 10)).fixedPitch());
+    EXPECT_EQ(program.app().GetDefaultFont().family(), QStringLiteral("Courier New")) << "the setting keeps its face";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/MainFrame.h"
 
 namespace ui {
@@ -16,6 +17,7 @@ CWinApp* g_instance = nullptr;
 
 CWinApp::CWinApp() : m_docManager(std::make_unique<CDocManager>()) {
     g_instance = this;
+    MapFixedPitchFaces();
     MapCommand(cmd::FileNew, [this] { m_docManager->OnFileNew(); });
     MapCommand(cmd::FileOpen, [this] { m_docManager->OnFileOpen(); });
     MapCommandRange(cmd::FileMruFirst, cmd::FileMruLast, [this](int id) { OpenRecentFile(id - cmd::FileMruFirst); });

@@ -2,7 +2,8 @@
 // The framework's application object: one per run, reachable through
 // CWinApp::instance(). It owns the document manager, the recent-file list and
 // the default font of the text views, knows the main frame and the profile, and
-// handles the standard File commands.
+// handles the standard File commands. While it lives, the fixed-pitch faces
+// of Windows stand for a fixed font of this system (Fonts.h).
 
 #include <QFont>
 #include <QObject>
