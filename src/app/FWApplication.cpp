@@ -399,6 +399,7 @@ void CFWApplication::Terminate() {
         return;
     m_terminated = true;
     DestroyMainFrame();
+    help::closeHelpWindow();
     ExitInstance();
 }
 

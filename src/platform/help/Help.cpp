@@ -1,7 +1,7 @@
 #include "platform/help/Help.h"
+#include "platform/help/HelpWindow.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -32,6 +32,13 @@ constexpr uint32_t kContentsContext = 0;
 const char* const kContextProperty = "quillmarHelpContext";
 const QString kContentsPage = QStringLiteral("index.html");
 const QString kUsingHelpPage = QStringLiteral("using.html");
+
+const char* const kFolderProperty = "quillmarHelpFolder";
+
+QPointer<HelpWindow>& window() {
+    static QPointer<HelpWindow> instance;
+    return instance;
+}
 
 PageOpener& opener() {
     static PageOpener instance;
@@ -79,10 +86,18 @@ void openPage(const QString& page) {
         return;
     }
     QString url = help.pageUrl(page);
-    if (opener())
+    if (opener()) {
         opener()(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
+        return;
+    }
+    // One window for the folder the pages come from.
+    if (window() && window()->property(kFolderProperty).toString() != ui::pathToQString(help.folder()))
+        closeHelpWindow();
+    if (!window()) {
+        window() = new HelpWindow(ui::pathToQString(help.folder()));
+        window()->setProperty(kFolderProperty, ui::pathToQString(help.folder()));
+    }
+    window()->showPage(QUrl(url));
 }
 
 int runChooser(const std::vector<Keyword>& keywords, const QString& preset, QWidget* parent) {
@@ -244,6 +259,13 @@ uint32_t contextIdOf(const QWidget* widget) {
             return value.toUInt();
     }
     return kContentsContext;
+}
+
+HelpWindow* helpWindow() { return window(); }
+
+void closeHelpWindow() {
+    if (window())
+        delete window();
 }
 
 PageOpener setPageOpener(PageOpener next) {

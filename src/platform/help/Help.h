@@ -64,7 +64,15 @@ void enterContextMode();
 void setContextId(QWidget* widget, uint32_t contextId);
 uint32_t contextIdOf(const QWidget* widget);
 
-// Replace the browser and the chooser (tests). The opener gets the page URL;
+// The program's own help window: one page at a time with Back, Forward and
+// Contents; links go to other pages of the help folder and nowhere else.
+class HelpWindow;
+// The help window once a page has been shown in it, else none.
+HelpWindow* helpWindow();
+// Closes the help window, as the program's end does.
+void closeHelpWindow();
+
+// Replace the help window and the chooser (tests). The opener gets the page URL;
 // the chooser gets the keywords and the preset text and answers the chosen
 // index or -1.
 using PageOpener = std::function<void(const QString& url)>;

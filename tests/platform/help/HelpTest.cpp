@@ -1,10 +1,13 @@
+#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QWhatsThis>
 #include <gtest/gtest.h>
 
 #include "platform/help/Help.h"
+#include "platform/help/HelpWindow.h"
 #include "fixtures/ui/UiTesting.h"
 
 namespace {
@@ -114,6 +117,50 @@ TEST_F(Help, ContextModeEndsWithItsClickOrWhenLeftOtherwise) {
     QWhatsThis::leaveWhatsThisMode();
     click();
     EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(Help, PagesShowInTheProgramsOwnWindowWithBackForwardContentsAndLinksBetweenThem) {
+    dir.write("help/index.html", "<html><head><title>Contents</title></head><body>"
+                                 "<a href=\"download.html#block\">Download</a> <a href=\"../outside.html\">Out</a> "
+                                 "<a href=\"http://example.invalid/\">Web</a></body></html>");
+    dir.write("help/download.html", "<html><head><title>Download</title></head><body><p><a name=\"block\">Block</a></p>"
+                                    "<a href=\"index.html\">Contents</a></body></html>");
+    dir.write("outside.html", "<html><body>Outside</body></html>");
+    help::PageOpener test = help::setPageOpener({});
+    help::contents();
+    help::HelpWindow* window = help::helpWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    auto page = [window] { return window->currentPage().fileName(); };
+    auto click = [window](const char* link) { emit window->browser()->anchorClicked(QUrl(QString::fromLatin1(link))); };
+    EXPECT_EQ(page(), "index.html");
+    EXPECT_EQ(window->windowTitle(), "Contents");
+    EXPECT_FALSE(window->backAction()->isEnabled());
+
+    click("download.html#block");
+    EXPECT_EQ(page(), "download.html");
+    EXPECT_EQ(window->currentPage().fragment(), "block");
+    ASSERT_TRUE(window->backAction()->isEnabled());
+    window->backAction()->trigger();
+    EXPECT_EQ(page(), "index.html");
+    ASSERT_TRUE(window->forwardAction()->isEnabled());
+    window->forwardAction()->trigger();
+    EXPECT_EQ(page(), "download.html");
+    window->contentsAction()->trigger();
+    EXPECT_EQ(page(), "index.html");
+
+    // Links that leave the help folder are not followed.
+    click("../outside.html");
+    click("http://example.invalid/");
+    click("file:///etc/passwd");
+    EXPECT_EQ(page(), "index.html");
+    // Keyword help shows its page in the same window.
+    help::partialKey("Download Block");
+    EXPECT_EQ(help::helpWindow(), window);
+    EXPECT_EQ(page(), "download.html");
+    help::closeHelpWindow();
+    EXPECT_FALSE(help::helpWindow());
+    help::setPageOpener(std::move(test));
 }
 
 TEST_F(Help, WithoutTheHelpFolderAMessageSaysSo) {
