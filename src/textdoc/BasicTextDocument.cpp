@@ -1,11 +1,16 @@
 #include "textdoc/BasicTextDocument.h"
 
+#include <QProgressDialog>
 #include <QTextDocument>
 #include <algorithm>
 
 #include "platform/codepage/Codepage.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/MainFrame.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TextIds.h"
 #include "platform/ui/WaitCursor.h"
+#include "platform/ui/WinApp.h"
 #include "textdoc/BasicTextViewer.h"
 #include "textdoc/CommandIds.h"
 
@@ -13,7 +18,12 @@ QM_IMPLEMENT_CLASS(CBasicTextDocument, ui::CHeldFileDocument, true, 0)
 
 namespace {
 
+namespace textid {
+constexpr int Opening = 65070;
+}  // namespace textid
+
 constexpr int kConversionChunk = 10000;
+constexpr int kProgressSteps = 1000;
 
 // One character through the code page conversion; breaks and characters
 // without a cp1252 byte stay.
@@ -78,11 +88,38 @@ std::string CBasicTextDocument::GetLineText(int index) const { return GetLine(in
 
 bool CBasicTextDocument::HasText() const { return m_store.lineCount() >= 2 || !m_store.lineText(0).empty(); }
 
+bool CBasicTextDocument::OnOpenDocument(const std::string& path) {
+    m_loadingPath = path;
+    return ui::CHeldFileDocument::OnOpenDocument(path);
+}
+
 void CBasicTextDocument::DeleteContents() { m_store.setBytes(std::string_view()); }
 
 bool CBasicTextDocument::ReadContents(std::string_view bytes) {
-    m_store.setBytes(bytes);
-    return true;
+    if (bytes.size() < ui::kLargeFileBytes) {
+        m_store.setBytes(bytes);
+        return true;
+    }
+    // A large file shows at once how far it is, and every window stays
+    // painted meanwhile; the dialog keeps the user's hands off the rest.
+    ui::CWinApp* app = ui::CWinApp::instance();
+    QProgressDialog progress(app ? app->GetMainWnd() : nullptr);
+    progress.setWindowTitle(ui::text(ui::textid::AppTitle));
+    progress.setLabelText(ui::format(textid::Opening, ui::Path{m_loadingPath}));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setRange(0, kProgressSteps);
+    progress.setValue(0);
+    bool complete = m_store.setBytes(bytes, [this, &progress](double done) {
+        // A caret at the end would follow every piece, and the view with it.
+        if (m_view)
+            m_view->setSelection(0, 0);
+        progress.setValue(int(done * kProgressSteps));
+        return !progress.wasCanceled();
+    });
+    if (!complete)
+        SetLoadCancelled();
+    return complete;
 }
 
 std::string CBasicTextDocument::WriteContents() { return m_store.bytes(); }

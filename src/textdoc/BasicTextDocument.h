@@ -33,6 +33,8 @@ public:
     // The text view of the document, if one is bound.
     CBasicTextViewer* GetView() const { return m_view; }
 
+    // Opens as a held file does; a large file shows how far its loading is.
+    bool OnOpenDocument(const std::string& path) override;
     void DeleteContents() override;
 
     // 32787 (toDos) and 32788: every character of the text converted.
@@ -46,6 +48,7 @@ protected:
 private:
     textstore::TextStore m_store;
     CBasicTextViewer* m_view = nullptr;
+    std::string m_loadingPath;
     bool m_convertedToWindows = false;
     bool m_convertedToDos = false;
 };

@@ -1,3 +1,7 @@
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QProgressDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -158,6 +162,39 @@ TEST_F(TextDocuments, FailuresSayWhatCouldNotBeDoneAndWhy) {
     EXPECT_FALSE(open(folder));
     ASSERT_EQ(boxes.shown().size(), before + 1);
     EXPECT_EQ(boxes.lastText(), QString::fromStdString(folder + "\nFailed to open document.\n" + os::errnoText(EISDIR)));
+}
+
+TEST_F(TextDocuments, ALargeFileShowsItsProgressAtOnceAndCanBeStopped) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < (9u << 19); ++i)
+        bytes += "  LIST BLOCK" + std::to_string(i) + " ; " + std::string(200, 'c') + "\r\n";
+    // While the file loads: the progress is up and the new window is shown.
+    auto watchProgress = [this](bool cancel, bool* shown) {
+        QTimer::singleShot(0, [=, this] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            std::vector<ui::CMDIChildWnd*> frames = program.mainFrame().GetChildFrames();
+            *shown = progress && progress->isVisible() && !frames.empty() && frames.back()->subWindow()->isVisible();
+            if (progress && cancel)
+                progress->cancel();
+        });
+    };
+    bool shown = false;
+    watchProgress(false, &shown);
+    CBasicTextDocument* doc = open(program.dir().write("large.tml", bytes));
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(doc->GetTextStore().bytes(), bytes);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetView()->caretLineColumn(), std::make_pair(1, 1));
+
+    // Stopped: no document, no window, no message.
+    shown = false;
+    watchProgress(true, &shown);
+    EXPECT_FALSE(open(program.dir().write("stopped.tml", bytes)));
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(boxes.shown().empty());
+    uitest::Program::flush();
+    EXPECT_EQ(program.mainFrame().GetChildFrames().size(), 1u);
 }
 
 TEST_F(TextDocuments, EditingMarksModifiedAndOpeningClearsIt) {

@@ -165,20 +165,27 @@ bool SharedFile::refersTo(const std::string& path) const {
 
 bool SharedFile::readAll(std::string& bytes) const {
     bytes.clear();
-    char buffer[65536];
-    off_t offset = 0;
+    struct stat st {};
+    size_t expected = ::fstat(m_fd, &st) == 0 && st.st_size > 0 ? size_t(st.st_size) : 0;
+    // Straight into the string; the file may still grow or shrink meanwhile.
+    bytes.resize(expected + 1);
+    size_t done = 0;
     for (;;) {
-        ssize_t n = ::pread(m_fd, buffer, sizeof buffer, offset);
+        if (done == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        ssize_t n = ::pread(m_fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            bytes.clear();
             return false;
         }
         if (n == 0)
-            return true;
-        bytes.append(buffer, size_t(n));
-        offset += n;
+            break;
+        done += size_t(n);
     }
+    bytes.resize(done);
+    return true;
 }
 
 bool SharedFile::replaceContents(std::string_view bytes, int* error) {

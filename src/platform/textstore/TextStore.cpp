@@ -4,6 +4,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <array>
 
 #include "platform/codepage/Codepage.h"
 #include "platform/ui/Text.h"
@@ -11,6 +12,34 @@
 namespace textstore {
 
 namespace {
+
+// About 50 ms of work for the document between two reports of a large load.
+constexpr qsizetype kLoadPiece = 512 * 1024;
+
+// The bytes as text, with '\n' for every line break.
+QString decode(std::string_view bytes) {
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> unicode{};
+        for (int byte = 0; byte < 256; ++byte)
+            unicode[size_t(byte)] = char16_t(codepage::toUnicode(static_cast<unsigned char>(byte)));
+        return unicode;
+    }();
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const size_t size = bytes.size();
+    for (size_t i = 0; i < size; ++i) {
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '\r') {
+            if (i + 1 < size && bytes[i + 1] == '\n')
+                ++i;
+            *out++ = u'\n';
+        } else {
+            *out++ = table[byte];
+        }
+    }
+    text.truncate(qsizetype(out - reinterpret_cast<char16_t*>(text.data())));
+    return text;
+}
 
 std::string toBytes(const QString& text) {
     if (std::optional<std::string> bytes = ui::fromQString(text))
@@ -27,23 +56,31 @@ TextStore::TextStore() : m_document(std::make_unique<QTextDocument>()) {
 
 TextStore::~TextStore() = default;
 
-void TextStore::setBytes(std::string_view bytes) {
-    QString text;
-    text.reserve(qsizetype(bytes.size()));
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (byte == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            text += QLatin1Char('\n');
-        } else {
-            text += QChar(char16_t(codepage::toUnicode(byte)));
+bool TextStore::setBytes(std::string_view bytes, const LoadProgress& progress) {
+    const QString text = decode(bytes);
+    m_document->setUndoRedoEnabled(false);
+    bool complete = true;
+    if (!progress || text.size() <= kLoadPiece) {
+        m_document->setPlainText(text);
+    } else {
+        m_document->clear();
+        QTextCursor end(m_document.get());
+        for (qsizetype start = 0; start < text.size();) {
+            // Pieces end after a line break, so every line goes in whole.
+            qsizetype stop = text.indexOf(QLatin1Char('\n'), std::min(start + kLoadPiece, text.size() - 1));
+            stop = stop < 0 ? text.size() : stop + 1;
+            end.insertText(text.sliced(start, stop - start));
+            start = stop;
+            if (!progress(double(start) / double(text.size()))) {
+                m_document->clear();
+                complete = false;
+                break;
+            }
         }
     }
-    m_document->setUndoRedoEnabled(false);
-    m_document->setPlainText(text);
     m_document->setUndoRedoEnabled(true);
     m_document->setModified(false);
+    return complete;
 }
 
 std::string TextStore::bytes() const {

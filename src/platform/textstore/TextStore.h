@@ -4,6 +4,7 @@
 // bytes. Lines are blocks; a line break counts as one character position.
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,9 +22,15 @@ public:
 
     QTextDocument* document() const { return m_document.get(); }
 
+    // Told between the pieces of a large text how much of it is in (0 to 1);
+    // answers false to stop.
+    using LoadProgress = std::function<bool(double done)>;
+
     // Replaces the text: lines split at CR LF, LF or a lone CR, bytes decoded
-    // as cp1252. Clears the undo history and the modified state.
-    void setBytes(std::string_view bytes);
+    // as cp1252. Clears the undo history and the modified state. With a
+    // progress, a large text goes in piece by piece; false when the progress
+    // stopped it, which leaves the text empty.
+    bool setBytes(std::string_view bytes, const LoadProgress& progress = {});
     // The text as cp1252 lines joined with CR LF.
     std::string bytes() const;
 

@@ -28,6 +28,11 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool IsLargeFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) >= kLargeFileBytes;
+}
+
 bool hasExtension(const std::string& path, const std::string& extension) {
     auto dot = path.find_last_of('.');
     auto slash = path.find_last_of('/');
@@ -130,6 +135,10 @@ CDocument* CDocTemplate::OpenDocumentFile(const std::string& path, bool makeVisi
         delete document;
         return nullptr;
     }
+    // A large file's window shows while it loads: it stays painted, and its
+    // views are laid out before the text comes in, not once for every line after.
+    if (makeVisible && IsLargeFile(path))
+        frame->ActivateFrame();
     if (!LoadDocument(document, path)) {
         frame->DestroyWindow();  // the document goes with its last view
         return nullptr;

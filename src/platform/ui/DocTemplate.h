@@ -4,6 +4,7 @@
 // menu. It opens files into new documents, each in a new frame.
 
 #include <QIcon>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ private:
     MenuSpec m_menu;
     QIcon m_icon;
 };
+
+// Files from this size on load with their window shown and their progress told.
+inline constexpr uint64_t kLargeFileBytes = 4u << 20;
+bool IsLargeFile(const std::string& path);
 
 // True when the path ends with the extension (".TML"), any letter case.
 bool hasExtension(const std::string& path, const std::string& extension);

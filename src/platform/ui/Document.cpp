@@ -116,11 +116,13 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     std::string bytes;
     bool read = file->readAll(bytes);
     int error = read ? 0 : errno;
+    m_loadCancelled = false;
     bool ok = read && ReadContents(bytes);
     ReleaseFile(file, !ok);
     if (!ok) {
         DeleteContents();
-        ReportOpenFailure(path, error);
+        if (!m_loadCancelled)
+            ReportOpenFailure(path, error);
         return false;
     }
     SetModifiedFlag(false);

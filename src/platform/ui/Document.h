@@ -77,6 +77,8 @@ protected:
     // for the errno value (none for 0).
     void ReportOpenFailure(const std::string& path, int error = 0);
     void ReportSaveFailure(const std::string& path, int error = 0);
+    // The user stopped the load in ReadContents: the open fails without a report.
+    void SetLoadCancelled() { m_loadCancelled = true; }
 
 private:
     friend class CDocTemplate;
@@ -87,6 +89,7 @@ private:
     QString m_title;
     bool m_modified = false;
     bool m_autoDelete = true;
+    bool m_loadCancelled = false;
     CDocTemplate* m_template = nullptr;
     std::vector<CView*> m_views;
     std::unique_ptr<fileshare::SharedFile> m_transientFile;

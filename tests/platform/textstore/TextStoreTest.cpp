@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTextDocument>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/textstore/FindReplace.h"
@@ -68,6 +69,29 @@ TEST_F(TextStoreTest, PositionsCountABreakAsOne) {
     EXPECT_EQ(store.positionOfLine(1), 3);
     EXPECT_EQ(store.lineOfPosition(3), 1);
     EXPECT_EQ(store.textRange(1, 4), QStringLiteral("b\nc"));
+}
+
+TEST_F(TextStoreTest, ALargeTextGoesInPieceByPieceAsIfInOneAndCanBeStopped) {
+    std::string bytes;
+    for (int i = 0; bytes.size() < 1100000; ++i)
+        bytes += "LIST BLOCK" + std::to_string(i) + std::string(100, ' ') + (i % 7 ? "\r\n" : i % 2 ? "\r" : "\n");
+    TextStore whole;
+    whole.setBytes(bytes);
+    std::vector<double> reported;
+    ASSERT_TRUE(store.setBytes(bytes, [&](double done) {
+        reported.push_back(done);
+        return true;
+    }));
+    EXPECT_EQ(store.lineCount(), whole.lineCount());
+    EXPECT_EQ(store.bytes(), whole.bytes());
+    EXPECT_GE(reported.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+    EXPECT_EQ(reported.back(), 1.0);
+    EXPECT_FALSE(store.document()->isUndoAvailable());
+    EXPECT_FALSE(store.document()->isModified());
+
+    EXPECT_FALSE(store.setBytes(bytes, [](double) { return false; }));
+    EXPECT_EQ(store.bytes(), "");
 }
 
 class TextEditTest : public TextStoreTest {
