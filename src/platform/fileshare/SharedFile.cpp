@@ -1,12 +1,12 @@
 #include "platform/fileshare/SharedFile.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/Directories.h"
 #include "platform/os/Log.h"
 
 namespace fileshare {
@@ -58,34 +58,6 @@ int openFd(const std::string& path, int flags) {
         return -1;
     }
     return fd;
-}
-
-// The file a path names, through symbolic links, so a save replaces the
-// target and keeps the link.
-std::string resolvedTarget(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            return resolved;
-    }
-    return path;
-}
-
-std::string folderOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-void syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    if (::fsync(fd) != 0)
-        os::logWarning("fileshare", "cannot sync the folder " + folder);
-    ::close(fd);
 }
 
 // The folder's permissions, not the disk, keep a new file out of it.
@@ -198,8 +170,8 @@ bool SharedFile::replaceContents(std::string_view bytes, int* error) {
         report(error, errno);
         return false;
     }
-    const std::string target = resolvedTarget(m_path);
-    const std::string folder = folderOf(target);
+    const std::string target = os::linkTarget(m_path);
+    const std::string folder = os::folderOf(target);
     std::string temporary = folder + "/.qm-save-XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -223,7 +195,8 @@ bool SharedFile::replaceContents(std::string_view bytes, int* error) {
         report(error, e);
         return false;
     }
-    syncFolder(folder);
+    if (!os::syncFolder(folder))
+        os::logWarning("fileshare", "cannot sync the folder " + folder);
     ::close(m_fd);
     m_fd = fd;
     return true;

@@ -1,7 +1,6 @@
 #include "platform/ini/IniFile.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -331,22 +330,6 @@ std::shared_ptr<const Doc> current(const std::string& path) {
     return copy;
 }
 
-std::string directoryOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
-}
-
-// Writes through a symbolic link to the file it names, as the platform's profile functions do.
-std::string resolveTarget(const std::string& path) {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            return resolved;
-    }
-    return path;
-}
-
 std::mutex& failureMutex() {
     static std::mutex* m = new std::mutex;
     return *m;
@@ -379,8 +362,9 @@ bool onlyDeletes(const std::vector<Op>& ops) {
 bool commitOps(const std::string& givenPath, const std::vector<Op>& ops) {
     if (ops.empty())
         return true;
-    const std::string path = resolveTarget(givenPath);
-    const std::string dir = directoryOf(path);
+    // Writes through a symbolic link to the file it names, as the platform's profile functions do.
+    const std::string path = os::linkTarget(givenPath);
+    const std::string dir = os::folderOf(path);
     for (;;) {
         int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
@@ -440,11 +424,7 @@ bool commitOps(const std::string& givenPath, const std::vector<Op>& ops) {
         struct stat written{};
         const bool known = ::fstat(tfd, &written) == 0;
         ::close(tfd);
-        int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
+        os::syncFolder(dir);
         forget(givenPath);
         if (known)
             remember(path, Identity::of(written), std::move(doc));

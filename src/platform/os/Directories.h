@@ -20,4 +20,12 @@ std::string withTrailingSlash(std::string dir);
 // True when the directory exists afterwards.
 bool makeDirectories(const std::string& path, unsigned mode = 0700);
 
+// The folder of a file's path, without the trailing '/' ("." for a bare name).
+std::string folderOf(const std::string& path);
+// The file a symbolic link names, so that a file replaced by renaming keeps
+// the link; any other path as it is.
+std::string linkTarget(const std::string& path);
+// Makes the folder's entries (a rename into it) last through a crash.
+bool syncFolder(const std::string& folder);
+
 }  // namespace os
