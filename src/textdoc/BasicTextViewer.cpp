@@ -193,6 +193,9 @@ void CBasicTextViewer::focusInEvent(QFocusEvent* event) {
 
 void CBasicTextViewer::focusOutEvent(QFocusEvent* event) {
     textstore::TextEdit::focusOutEvent(event);
+    // An open menu leaves the keyboard with the view.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
     if (ui::CMDIFrameWnd* frame = mainFrame())
         frame->SetCaretPositionText(-1, -1);
 }

@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
 #include <QTextDocument>
@@ -262,6 +263,13 @@ TEST_F(CaretProgram, TheCaretPositionFollowsTheFocusedView) {
     view->setSelection(position, position);
     ASSERT_FALSE(frame.shown.empty());
     EXPECT_EQ(frame.shown.back(), std::make_pair(3, 5));
+    // A menu that opens leaves the caret where it is shown.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(frame.shown.back(), std::make_pair(3, 5));
+    menu.hide();
     view->clearFocus();
     QApplication::processEvents();
     EXPECT_EQ(frame.shown.back(), std::make_pair(-1, -1));
