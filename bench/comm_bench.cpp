@@ -1,17 +1,22 @@
 // Statements per second against the station simulator over loopback TCP: one
 // statement with a line echo, one reply line and the end of the block, sent
 // through the transaction server (port threads, posted messages, the line
-// protocol), and the same exchange by a plain blocking socket client.
+// protocol), and the same exchange by a plain blocking socket client. Also the
+// last hand-off of every port event: the post to the GUI thread.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "PlainClient.h"
+#include "base/Semaphores.h"
 #include "comm/CommClient.h"
+#include "comm/CommMessage.h"
 #include "comm/CommunicationServer.h"
 #include "comm/SinglePortManager.h"
 #include "comm/TCPIPSettings.h"
@@ -110,7 +115,48 @@ void PlainSocketStatements(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Ends the event loop when a message arrives.
+class PostedReceiver : public CWindowMessageReceiver {
+public:
+    PostedReceiver() { GetReceiverWindow().RegisterMessageID(CCommMessage::MessageID()); }
+    bool Receive(uint32_t messageId, int32_t hint, CMessage* message) override {
+        if (!CWindowMessageReceiver::Receive(messageId, hint, message))
+            return false;
+        loop.quit();
+        return true;
+    }
+    QEventLoop loop;
+};
+
+// A message posted on another thread reaches its receiver on the GUI thread,
+// as each port event reaches the communication server. Each iteration is a
+// wake-up of the posting thread (an event semaphore), then the post.
+void PostToTheGuiThread(benchmark::State& state) {
+    uitest::ensureApplication();
+    PostedReceiver receiver;
+    EventSem go("bench go");
+    std::atomic<bool> done{false};
+    std::thread poster([&] {
+        for (;;) {
+            go.wait();
+            if (done)
+                return;
+            auto* message = new CCommMessage(nullptr, &receiver, CommMessageKind::IdleTick);
+            if (!message->Post())
+                delete message;
+        }
+    });
+    for (auto _ : state) {
+        go.post();
+        receiver.loop.exec();
+    }
+    done = true;
+    go.post();
+    poster.join();
+}
+
 }  // namespace
 
+BENCHMARK(PostToTheGuiThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(TransactionServerStatements)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PlainSocketStatements)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -1,6 +1,9 @@
 // Round trips of a 20-byte line over loopback TCP against an echo peer:
 // through KZPort (requests, supervisor, service threads, reports), through the
 // socket wrapper alone, and as a plain blocking-socket loop for comparison.
+// Then the port's hand-offs one by one: the wake-up of a waiting thread (the
+// supervisor's step, a waiting service), a pooled service-thread start, and a
+// whole transmit through the port on a device that writes at once.
 
 #include <benchmark/benchmark.h>
 
@@ -11,12 +14,19 @@
 #include "port/KZSocketWrappers.h"
 #include "port/KZStandardWrappers.h"
 
+#include "base/Semaphores.h"
+#include "base/ThreadManager.h"
+#include "port/KZWrapperFactory.h"
+#include "port/OSMemberThread.h"
+
 #include <arpa/inet.h>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +60,18 @@ public:
     bool waitReady() {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_ready || m_failed; }) && m_ready;
+    }
+
+    // One line out, without waiting for anything back.
+    bool transmit() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_sent = false;
+        }
+        m_port->txReq(kLine.data(), static_cast<int>(kLine.size()));
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_sent || m_failed; });
+        return !m_failed;
     }
 
     // One line out and its echo back; false when the port failed.
@@ -158,5 +180,115 @@ void BM_PlainSocketTcpRoundTrip(benchmark::State& state) {
     ::close(fd);
 }
 BENCHMARK(BM_PlainSocketTcpRoundTrip)->Iterations(kRoundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// ---- the hand-offs -----------------------------------------------------------
+
+// A thread waiting on an event semaphore is woken by a post: how a request
+// reaches the supervisor and a finished service wakes it. Each iteration is
+// two such hand-offs, there and back.
+void BM_HandOffWaitingThread(benchmark::State& state) {
+    EventSem there("bench there");
+    EventSem back("bench back");
+    std::atomic<bool> done{false};
+    std::thread partner([&] {
+        for (;;) {
+            there.wait();
+            if (done)
+                return;
+            back.post();
+        }
+    });
+    for (auto _ : state) {
+        there.post();
+        back.wait();
+    }
+    done = true;
+    there.post();
+    partner.join();
+}
+BENCHMARK(BM_HandOffWaitingThread)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A service started from the pool for one job, as the supervisor starts one
+// per receive and per transmit: the stop of the previous run, the start, and
+// the job's post back to the starter.
+void BM_HandOffPooledServiceStart(benchmark::State& state) {
+    OSMemberThread service;
+    EventSem back("bench back");
+    for (auto _ : state) {
+        service.stop(100, 0, 0);
+        if (service.start(1, "bench service", [&] { back.post(); }).failed()) {
+            state.SkipWithError("no thread");
+            break;
+        }
+        back.wait();
+    }
+    service.stop(100, 100, 100);
+}
+BENCHMARK(BM_HandOffPooledServiceStart)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A device that writes everything at once and never has anything to read.
+class InstantDevice : public KZWrapper {
+public:
+    using KZWrapper::KZWrapper;
+    QuandleError open() override { return {}; }
+    QuandleError close() override {
+        cancelRead();
+        return {};
+    }
+    bool exists() const override { return true; }
+    bool isOpen() const override { return true; }
+    QuandleError read(char*, int& length) override {
+        std::unique_lock lock(m_mutex);
+        m_cancelled.wait(lock, [this] { return m_cancel; });
+        m_cancel = false;
+        length = 0;
+        return {};
+    }
+    QuandleError write(const char*, int&) override { return {}; }
+    void cancelRead() override {
+        std::lock_guard lock(m_mutex);
+        m_cancel = true;
+        m_cancelled.notify_all();
+    }
+    void cancelWrite() override {}
+    void cancelOpen() override {}
+    QuandleError get(KZWrapperParam, int& value) override {
+        value = 0;
+        return {};
+    }
+    QuandleError set(KZWrapperParam, int) override { return {}; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cancelled;
+    bool m_cancel = false;
+};
+
+// One transmit through the port, from the request to the collector's report
+// of its completion: every hand-off of a transmit and none of a device.
+void BM_PortTransmitOnAnInstantDevice(benchmark::State& state) {
+    KZWrapperFactory factory;
+    factory.add(KZDeviceType::SocketClient,
+                [](const KZPortCfg& cfg) { return std::make_unique<InstantDevice>(cfg.getPath()); });
+    RoundTripCollector collector;
+    KZPort port(&collector, 1, {&factory});
+    collector.attach(port);
+    KZPortCfg cfg;
+    cfg.setName("sc127.0.0.1[6000]");
+    cfg.rxTimeout = 200;
+    cfg.txTimeout = 5000;
+    port.cfg(cfg);
+    if (!collector.waitReady()) {
+        state.SkipWithError("the port did not open");
+        return;
+    }
+    for (auto _ : state) {
+        if (!collector.transmit()) {
+            state.SkipWithError("the port failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_PortTransmitOnAnInstantDevice)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
