@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 #include "PlainClient.h"
@@ -28,6 +29,20 @@
 namespace {
 
 const std::string kStatement = "SHOW FREE";
+
+// The times this process's threads went to sleep: each is a hand-off that
+// some other thread had to wake.
+long sleepsOfThisProcess() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
+}
+
+// Sleeps per iteration of the timed loop that began with `before`.
+void countSleeps(benchmark::State& state, long before) {
+    state.counters["sleeps"] =
+        benchmark::Counter(static_cast<double>(sleepsOfThisProcess() - before), benchmark::Counter::kAvgIterations);
+}
 
 // Ends the event loop when its statement is done.
 class StatementClient : public CTransactionClient {
@@ -85,12 +100,14 @@ void TransactionServerStatements(benchmark::State& state) {
     StatementClient client(server.GetTransferTransactionServer());
     client.Register();
     client.waitForThePort();  // given at the first receive time-out once connected
+    const long sleeps = sleepsOfThisProcess();
     for (auto _ : state) {
         if (!client.run(kStatement)) {
             state.SkipWithError("statement failed");
             return;
         }
     }
+    countSleeps(state, sleeps);
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(client.reply());
 }
@@ -106,12 +123,14 @@ void PlainSocketStatements(benchmark::State& state) {
         state.SkipWithError("cannot connect");
         return;
     }
+    const long sleeps = sleepsOfThisProcess();
     for (auto _ : state) {
         if (!client.exchange(kStatement)) {
             state.SkipWithError("exchange failed");
             return;
         }
     }
+    countSleeps(state, sleeps);
     state.SetItemsProcessed(state.iterations());
 }
 

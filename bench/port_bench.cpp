@@ -99,15 +99,14 @@ private:
     char m_buffer[64] = {};
 };
 
-void BM_PortTcpRoundTrip(benchmark::State& state) {
-    auto peer = fixtures::EchoPeer::tcp();
-    KZWrapperFactory factory;
-    registerStandardWrappers(factory);
+// Opens a port on the device and runs the step once per iteration.
+void runOnPort(benchmark::State& state, const KZWrapperFactory& factory, const std::string& device,
+               bool (RoundTripCollector::*step)()) {
     RoundTripCollector collector;
     KZPort port(&collector, 1, {&factory});
     collector.attach(port);
     KZPortCfg cfg;
-    cfg.setName("sc127.0.0.1[" + std::to_string(peer->port()) + "]");
+    cfg.setName(device);
     cfg.rxTimeout = 200;
     cfg.txTimeout = 5000;
     port.cfg(cfg);
@@ -116,11 +115,18 @@ void BM_PortTcpRoundTrip(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        if (!collector.roundTrip()) {
+        if (!(collector.*step)()) {
             state.SkipWithError("the port failed");
             break;
         }
     }
+}
+
+void BM_PortTcpRoundTrip(benchmark::State& state) {
+    auto peer = fixtures::EchoPeer::tcp();
+    KZWrapperFactory factory;
+    registerStandardWrappers(factory);
+    runOnPort(state, factory, "sc127.0.0.1[" + std::to_string(peer->port()) + "]", &RoundTripCollector::roundTrip);
 }
 BENCHMARK(BM_PortTcpRoundTrip)->Iterations(kRoundTrips)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -270,24 +276,7 @@ void BM_PortTransmitOnAnInstantDevice(benchmark::State& state) {
     KZWrapperFactory factory;
     factory.add(KZDeviceType::SocketClient,
                 [](const KZPortCfg& cfg) { return std::make_unique<InstantDevice>(cfg.getPath()); });
-    RoundTripCollector collector;
-    KZPort port(&collector, 1, {&factory});
-    collector.attach(port);
-    KZPortCfg cfg;
-    cfg.setName("sc127.0.0.1[6000]");
-    cfg.rxTimeout = 200;
-    cfg.txTimeout = 5000;
-    port.cfg(cfg);
-    if (!collector.waitReady()) {
-        state.SkipWithError("the port did not open");
-        return;
-    }
-    for (auto _ : state) {
-        if (!collector.transmit()) {
-            state.SkipWithError("the port failed");
-            break;
-        }
-    }
+    runOnPort(state, factory, "sc127.0.0.1[6000]", &RoundTripCollector::transmit);
 }
 BENCHMARK(BM_PortTransmitOnAnInstantDevice)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

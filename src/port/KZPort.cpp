@@ -8,6 +8,8 @@
 #include "port/KZWrapper.h"
 #include "port/KZWrapperFactory.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kSupervisorGroup = 0;
@@ -30,8 +32,8 @@ KZPort::KZPort(KZEvCollector* collector, int portNumber, KZPortContext context)
       m_clock(context.clock ? *context.clock : KZClock::steady()),
       m_supervisorName(threadName(" supervisor")),
       m_connectName(threadName(" connect   ")),
-      m_rxName(threadName(" rx service")),
-      m_txName(threadName(" tx service")) {}
+      m_rxService(threadName(" rx service"), "KZPort rxJobSem", &KZPort::rxServiceFn),
+      m_txService(threadName(" tx service"), "KZPort txJobSem", &KZPort::txServiceFn) {}
 
 KZPort::~KZPort() {
     {
@@ -43,6 +45,7 @@ KZPort::~KZPort() {
     // deleted the wrapper; a supervisor that is not running answers at once.
     if (m_supervisor.slot() > 0)
         m_supervisor.stop(100, 100, 0, [this] { m_supervisorSem.post(); });
+    stopServices();  // they were stopped with the connection; this only makes sure
 }
 
 std::string KZPort::threadName(const char* job) const {
@@ -65,8 +68,10 @@ QuandleError KZPort::rxReq(char* buffer, int length) {
         return kzError(KZErr::LenIsZero);
     m_rxBuffer = buffer;
     m_rx.length = length;
-    m_state.rxState = Req::Requested;
-    m_supervisorSem.post();
+    if (!handOver(m_rxService, m_state.rxState, m_rx, m_active.rxTimeout)) {
+        m_state.rxState = Req::Requested;
+        m_supervisorSem.post();
+    }
     return kzError(KZErr::NoError);
 }
 
@@ -86,8 +91,10 @@ QuandleError KZPort::txReq(const char* buffer, int length, std::optional<uint32_
         return kzError(KZErr::PortClosed);
     m_txBuffer = buffer;
     m_tx.length = length;
-    m_state.txState = Req::Requested;
-    m_supervisorSem.post();
+    if (!handOver(m_txService, m_state.txState, m_tx, m_active.txTimeout)) {
+        m_state.txState = Req::Requested;
+        m_supervisorSem.post();
+    }
     return kzError(KZErr::NoError);
 }
 
@@ -168,6 +175,7 @@ void KZPort::supervisorMain() {
             m_supervisorSem.post();
         }
     }
+    stopServices();
     setActivity("leaving");
 }
 
@@ -182,6 +190,14 @@ void KZPort::supervisorWaitForEvent() {
             m_state.control = KZControl::None;
         now = m_clock.now();
         wake = now + kIdlePeriodMs;
+        // A finished receive is normally asked for again at once, and handed
+        // to its service without waking this thread: wake by then to keep
+        // the receive's time-out.
+        if (std::exchange(m_receiveExpected, false) && m_state.rxState != Req::InService &&
+            now + m_active.rxTimeout < wake) {
+            wake = now + m_active.rxTimeout;
+            reason = WakeReason::Receive;
+        }
         if (m_state.rxState == Req::InService && m_rx.deadline && *m_rx.deadline <= wake) {
             wake = *m_rx.deadline;
             reason = WakeReason::Receive;
@@ -190,6 +206,8 @@ void KZPort::supervisorWaitForEvent() {
             wake = *m_tx.deadline;
             reason = WakeReason::Transmit;
         }
+        m_supervisorWaiting = true;
+        m_supervisorWake = wake;
     }
     bool timedOut = true;
     if (wake > now) {
@@ -210,11 +228,11 @@ void KZPort::supervisorWaitForEvent() {
             m_state.control = KZControl::IdleTickDue;
         break;
     case WakeReason::Receive:
-        if (m_state.rxState == Req::InService)
+        if (m_state.rxState == Req::InService && m_rx.deadline && *m_rx.deadline <= wake)
             m_state.rxState = Req::TickDue;
         break;
     case WakeReason::Transmit:
-        if (m_state.txState == Req::InService)
+        if (m_state.txState == Req::InService && m_tx.deadline && *m_tx.deadline <= wake)
             m_state.txState = Req::TickDue;
         break;
     }
@@ -226,6 +244,7 @@ KZPortDecision KZPort::supervisorRunLogic() {
     {
         SemLock lock("KZPort, supervisorRunLogic", m_portSem);
         setActivity("logic: get actions");
+        m_supervisorWaiting = false;  // no request is handed over until these actions are done
         decision = KZPortLogic(m_state, m_active, m_pending).run();
     }
     setActivity("logic: perform actions");
@@ -259,11 +278,11 @@ void KZPort::perform(const KZPortDecision& d) {
     }
     if (d.has(StartRx)) {
         setActivity("action: start rx");
-        startService(m_rxService, m_rxName, m_state.rxState, m_rx, m_active.rxTimeout, &KZPort::rxServiceFn);
+        startService(m_rxService, m_state.rxState, m_rx, m_active.rxTimeout);
     }
     if (d.has(StartTx)) {
         setActivity("action: start tx");
-        startService(m_txService, m_txName, m_state.txState, m_tx, m_active.txTimeout, &KZPort::txServiceFn);
+        startService(m_txService, m_state.txState, m_tx, m_active.txTimeout);
     }
     if (d.has(StopRx)) {
         setActivity("action: stop rx");
@@ -371,27 +390,81 @@ void KZPort::setCfg() {
     }
 }
 
-void KZPort::startService(OSMemberThread& service, const std::string& name, KZRequestState& state,
-                          Request& request, int timeoutMs, void (KZPort::*function)()) {
-    service.stop(100, 0, 0);
+// The job goes to the service's thread; the connection's first job of its
+// kind starts that thread.
+void KZPort::startService(Service& service, KZRequestState& state, Request& request, int timeoutMs) {
     {
         SemLock lock("KZPort,supervisorStartService", m_portSem);
         if (state != Req::Requested)
             return;  // withdrawn since the decision
         state = Req::InService;
         request.deadline = m_clock.now() + timeoutMs;
+        service.jobPending = true;
+        if (service.running) {
+            service.jobSem.post();
+            return;
+        }
+        service.running = true;
     }
-    if (service.start(kServiceGroup, name, [this, function] { (this->*function)(); }).failed()) {
+    service.thread.stop(100, 0, 0);
+    if (service.thread.start(kServiceGroup, service.name, [this, &service] { serviceMain(service); }).failed()) {
         SemLock lock("KZPort,supervisorStartService", m_portSem);
         state = Req::Requested;
         request.deadline.reset();
+        service.running = false;
+        service.jobPending = false;
     }
 }
 
-void KZPort::stopRx() {
-    m_rxService.stop(
-        100, 100, 100, [this] { withWrapper([](KZWrapper& w) { w.cancelRead(); }); },
+bool KZPort::handOver(Service& service, KZRequestState& state, Request& request, int timeoutMs) {
+    if (!service.running || !m_supervisorWaiting || m_state.connState != Conn::Open ||
+        m_state.cfgRequest != KZCfgRequest::None || m_state.control == KZControl::Terminate)
+        return false;
+    state = Req::InService;
+    request.deadline = m_clock.now() + timeoutMs;
+    service.jobPending = true;
+    service.jobSem.post();
+    // The supervisor need not hear of it unless this deadline comes first.
+    if (*request.deadline < m_supervisorWake)
+        m_supervisorSem.post();
+    return true;
+}
+
+void KZPort::stopService(Service& service, uint32_t t1, uint32_t t2, uint32_t t3,
+                         OSMemberThread::Function terminateHook, OSMemberThread::Function dropHook) {
+    {
+        SemLock lock("KZPort,supervisorStopService", m_portSem);
+        if (!service.running)
+            return;
+        service.quit = true;
+    }
+    service.jobSem.post();
+    service.thread.stop(t1, t2, t3, std::move(terminateHook), std::move(dropHook));
+    SemLock lock("KZPort,supervisorStopService", m_portSem);
+    service.running = false;
+    service.jobPending = false;
+    service.quit = false;
+}
+
+void KZPort::stopRxService() {
+    stopService(
+        m_rxService, 100, 100, 100, [this] { withWrapper([](KZWrapper& w) { w.cancelRead(); }); },
         [this] { withWrapper([](KZWrapper& w) { w.close(); }); });
+}
+
+void KZPort::stopTxService() {
+    stopService(
+        m_txService, 100, 100, 100, [this] { withWrapper([](KZWrapper& w) { w.cancelWrite(); }); },
+        [this] { withWrapper([](KZWrapper& w) { w.close(); }); });
+}
+
+void KZPort::stopServices() {
+    stopRxService();
+    stopTxService();
+}
+
+void KZPort::stopRx() {
+    stopRxService();
     SemLock lock("KZPort,supervisorStopRx", m_portSem);
     m_state.rxState = Req::Done;
     m_state.rxError = QuandleError();
@@ -399,9 +472,7 @@ void KZPort::stopRx() {
 }
 
 void KZPort::stopTx(bool timedOut) {
-    m_txService.stop(
-        100, 100, 100, [this] { withWrapper([](KZWrapper& w) { w.cancelWrite(); }); },
-        [this] { withWrapper([](KZWrapper& w) { w.close(); }); });
+    stopTxService();
     // Decided by what the decision saw: whatever the stopped service left, a
     // transmit past its deadline is no success.
     SemLock lock("KZPort,supervisorStopTx", m_portSem);
@@ -423,10 +494,12 @@ void KZPort::stopConnect() {
 }
 
 void KZPort::wrapClose() {
+    stopServices();
     withWrapper([](KZWrapper& w) { w.close(); });
 }
 
 void KZPort::wrapDestroy() {
+    stopServices();
     std::unique_ptr<KZWrapper> old;
     {
         SemLock lock("KZPort,supervisorDestroyWrapper", m_portSem);
@@ -450,8 +523,10 @@ void KZPort::reportEvent() {
         uint32_t bits = KZPortLogic::report(m_state, type);
         if (bits & B::RxTimeout)
             m_rx.deadline = m_clock.now() + m_active.rxTimeout;
-        if (bits & B::RxDone)
+        if (bits & B::RxDone) {
             m_status.receivedCount = m_state.receivedCount;
+            m_receiveExpected = m_state.connState == Conn::Open;
+        }
         if (m_state.connState == Conn::Open && type == KZDeviceType::Serial) {
             withWrapper([&](KZWrapper& w) {
                 int lost = 0;
@@ -491,8 +566,28 @@ void KZPort::reportEvent() {
 // The service threads: each calls the wrapper without the lock and stores its
 // result under it.
 
+void KZPort::serviceMain(Service& service) {
+    for (;;) {
+        service.jobSem.reset();
+        bool work;
+        {
+            SemLock lock("KZPort,serviceMain", m_portSem);
+            if (service.quit)
+                break;
+            work = std::exchange(service.jobPending, false);
+        }
+        if (work) {
+            (this->*service.job)();
+        } else {
+            setActivity("waiting for a job");
+            service.jobSem.wait();
+        }
+    }
+    setActivity("leaving");
+}
+
 // The wrapper a service works on, read under the lock together with the
-// request; none ends the service.
+// request; none ends the job.
 template <class ReadRequest>
 KZWrapper* KZPort::beginService(const char* label, ReadRequest readRequest) {
     setActivity("starting");

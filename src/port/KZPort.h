@@ -1,15 +1,19 @@
 #pragma once
 // The asynchronous byte-stream port. Every request only records itself in the
-// state block under the port lock, wakes the supervisor thread and returns at
-// once; its outcome arrives later as a report to the collector.
+// state block under the port lock and returns at once; its outcome arrives
+// later as a report to the collector.
 //
 // The supervisor (one managed thread per port, started by the first cfg())
 // builds the device wrapper for the active configuration, opens it on a
-// connect service thread, applies the line settings, runs each receive and
-// transmit on a service thread of its own, and reports every change of the
-// status bits to the collector (see KZEvCollector for what collectEvent may
-// do). It lives while a valid configuration is active; the next cfg() starts
-// it again. Its clock: a receive in service ticks (RxTimeout) after every
+// connect service thread, applies the line settings, runs receives and
+// transmits on a receive and a transmit service thread, and reports every
+// change of the status bits to the collector (see KZEvCollector for what
+// collectEvent may do). A service thread, started for its connection's first
+// job, waits for the next one until the connection closes; a request made
+// while it waits and the supervisor has nothing pending goes to it directly,
+// other requests wake the supervisor. The supervisor lives while a valid
+// configuration is active; the next cfg() starts it again. Its clock: a
+// receive in service ticks (RxTimeout) after every
 // rxTimeout of silence; with nothing in service a valid port ticks idle every
 // 3000 ms; a transmit not done within txTimeout is stopped and reported with
 // ("kz", 1, "timeout").
@@ -94,6 +98,22 @@ private:
         int length = 0;
         std::optional<int64_t> deadline;  // while in service
     };
+    // The receive or the transmit service: a thread that, once started for
+    // a connection's first job of its kind, waits for the next one until the
+    // supervisor stops it, so that each job is handed over rather than a
+    // thread started.
+    struct Service {
+        Service(std::string threadName, const char* semName, void (KZPort::*jobFunction)())
+            : name(std::move(threadName)), job(jobFunction), jobSem(semName) {}
+        const std::string name;
+        void (KZPort::*const job)();
+        EventSem jobSem;  // one waiter: the service's thread
+        OSMemberThread thread;
+        // Guarded by the port lock.
+        bool running = false;  // its thread takes jobs
+        bool jobPending = false;
+        bool quit = false;
+    };
     enum class WakeReason { Idle, Receive, Transmit };
 
     void supervisorMain();
@@ -106,10 +126,20 @@ private:
     void checkExistence();
     void startConnect();
     void setCfg();
-    void startService(OSMemberThread& service, const std::string& name, KZRequestState& state, Request& request,
-                      int timeoutMs, void (KZPort::*function)());
+    void startService(Service& service, KZRequestState& state, Request& request, int timeoutMs);
+    // Under the port lock: the request goes into service at once when the
+    // service's thread runs and the supervisor, waiting, has nothing pending
+    // that could close the connection meanwhile. False: it waits for the
+    // supervisor's next step.
+    bool handOver(Service& service, KZRequestState& state, Request& request, int timeoutMs);
     template <class Call>
     void withWrapper(Call call);
+    void stopService(Service& service, uint32_t t1, uint32_t t2, uint32_t t3, OSMemberThread::Function terminateHook,
+                     OSMemberThread::Function dropHook);
+    void stopRxService();
+    void stopTxService();
+    // Both services, jobs and all, before the wrapper is closed or deleted.
+    void stopServices();
     void stopRx();
     void stopTx(bool timedOut);
     void stopConnect();
@@ -117,6 +147,7 @@ private:
     void wrapDestroy();
     void reportEvent();
 
+    void serviceMain(Service& service);
     template <class ReadRequest>
     KZWrapper* beginService(const char* label, ReadRequest readRequest);
     void endService();
@@ -133,8 +164,6 @@ private:
     KZClock& m_clock;
     const std::string m_supervisorName;
     const std::string m_connectName;
-    const std::string m_rxName;
-    const std::string m_txName;
 
     mutable MutexSem m_portSem{"KZPort portsem"};
     EventSem m_supervisorSem{"KZPort supervisorSem"};
@@ -151,6 +180,12 @@ private:
     int m_charDelay = 0;
     std::unique_ptr<KZWrapper> m_wrapper;
     bool m_supervisorActive = false;
+    // The supervisor waits, with every action of its last step done, until
+    // m_supervisorWake at the latest.
+    bool m_supervisorWaiting = false;
+    int64_t m_supervisorWake = 0;
+    // The last report finished a receive on the open connection.
+    bool m_receiveExpected = false;
 
     // Written by the report on the supervisor thread only.
     KZPortStatus m_status;
@@ -158,6 +193,6 @@ private:
 
     OSMemberThread m_supervisor;
     OSMemberThread m_connectService;
-    OSMemberThread m_rxService;
-    OSMemberThread m_txService;
+    Service m_rxService;
+    Service m_txService;
 };

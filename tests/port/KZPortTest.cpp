@@ -71,13 +71,45 @@ TEST_F(KZPortTest, AReceiveInServiceTicksEveryReceiveTimeoutAndNeverIdles) {
     EXPECT_EQ(std::string(buffer, 3), "abc");
     EXPECT_FALSE(done.has(B::RxError));
 
-    // Nothing in service now: the port idles every 3000 ms.
+    // Nothing in service now: after one wait for the receive that normally
+    // follows at once, the port idles every 3000 ms.
     from = collector.count();
+    EXPECT_EQ(runToNextDeadline(), 200);
     for (int tick = 0; tick < 2; ++tick) {
         EXPECT_EQ(runToNextDeadline(), KZPort::kIdlePeriodMs);
         expectReport([](const Report& r) { return r.changes(B::Idle) && !r.has(B::CallProgress); }, &from, from);
         ++from;
     }
+}
+
+// Once a connection's first receive and transmit have started their
+// services, each next one goes straight to its waiting service: the
+// supervisor sleeps on, and the time-outs and reports are those of any other.
+TEST_F(KZPortTest, FurtherRequestsGoStraightToTheirWaitingServices) {
+    open();
+    const char text[] = "abc";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        size_t from = collector.count();
+        ASSERT_TRUE(clock.awaitSleeper());
+        const int sleeps = clock.sleeps();
+        ASSERT_FALSE(port.rxReq(buffer, sizeof buffer).failed());
+        ASSERT_FALSE(port.txReq(text, 3).failed());
+        ASSERT_TRUE(device.waitUntilBlocked(Call::Read));
+        ASSERT_TRUE(device.waitUntilBlocked(Call::Write));
+        ASSERT_TRUE(clock.awaitSleeper());
+        if (round > 0) {
+            EXPECT_EQ(clock.sleeps(), sleeps) << "the supervisor was woken";
+        }
+        EXPECT_EQ(runToNextDeadline(), 200);
+        expectReport([](const Report& r) { return r.changes(B::RxTimeout); }, nullptr, from);
+        device.releaseWrite();
+        expectReport([](const Report& r) { return r.changes(B::TxDone) && !r.has(B::TxError); }, nullptr, from);
+        device.releaseRead("xyz");
+        expectReport([](const Report& r) { return r.changes(B::RxDone) && r.status.receivedCount == 3; }, nullptr,
+                     from);
+    }
+    EXPECT_EQ(device.written(), "abcabcabc");
 }
 
 TEST_F(KZPortTest, AnInvalidConfigurationEndsTheSupervisor) {
@@ -210,7 +242,7 @@ TEST_F(KZPortTest, AReadErrorDuringAStepIsReportedByTheStepThatCloses) {
     ASSERT_TRUE(device.waitUntilBlocked(Call::Read));
     device.duringLineSettings([&] {
         device.releaseRead("", brokenPipeError());
-        EXPECT_TRUE(waitUntilParked("KZPort# 1 rx service"));
+        EXPECT_TRUE(waitForActivity("KZPort# 1 rx service", "waiting for a job"));
     });
     port.cfg(deviceCfg("com1"));
     Report report = expectReport([](const Report& r) { return r.changes(B::RxDone); });

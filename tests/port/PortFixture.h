@@ -70,6 +70,18 @@ inline bool waitUntilParked(const std::string& name) {
     }
 }
 
+// Bounded wait until the named thread, at work, shows that activity.
+inline bool waitForActivity(const std::string& name, const std::string& activity) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const OSThreadInfo& t : OSThreadManager::instance().threads())
+            if (t.name == name && t.state == OSThreadState::Running && t.activity == activity)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
 class PortFixture : public testing::Test {
 protected:
     enum class Time { Fake, Steady };
