@@ -67,13 +67,20 @@ bool CPartnerDevice::LoadAll() {
     return LoadStatementLists();
 }
 
-int CPartnerDevice::ParseIDResponse(const std::string& value) {
+std::optional<std::string> FirstBraceGroup(std::string_view value) {
     const std::string_view text = trimmed(value);
     const size_t open = text.find('{');
     if (open == std::string_view::npos || open + 1 == text.size())
-        return 0;
+        return std::nullopt;
     const std::string_view rest = withoutLeadingWhiteSpace(text.substr(open + 1));
-    m_idResponse = std::string(rest.substr(0, rest.find('}')));
+    return std::string(rest.substr(0, rest.find('}')));
+}
+
+int CPartnerDevice::ParseIDResponse(const std::string& value) {
+    std::optional<std::string> response = FirstBraceGroup(value);
+    if (!response)
+        return 0;
+    m_idResponse = std::move(*response);
     return static_cast<int>(m_idResponse.size());
 }
 

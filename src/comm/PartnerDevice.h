@@ -6,7 +6,9 @@
 // and applied one by one when the device is identified or becomes current.
 // The program never writes a device file.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ConfigStorage.h"
@@ -59,6 +61,11 @@ private:
     std::vector<std::string> m_preDownload;
     std::vector<std::string> m_postDownload;
 };
+
+// The text of the first brace group of a value: the value trimmed, then
+// what follows its first "{", leading white space removed, up to the next
+// "}" (to the end without one); none when there is no "{" or it ends the value.
+std::optional<std::string> FirstBraceGroup(std::string_view value);
 
 // The file names of the directory matching "*.dev" in any letter case,
 // sorted by name with ASCII letters folded.

@@ -158,6 +158,11 @@ void KZPort::delayBetweenSentChars(int milliseconds) {
         m_wrapper->set(KZWrapperParam::CharDelay, milliseconds);
 }
 
+int KZPort::delayBetweenSentChars() const {
+    SemLock lock("KZPort,delayBetweenSentChars", m_portSem);
+    return m_charDelay;
+}
+
 // The supervisor ---------------------------------------------------------------
 
 void KZPort::supervisorMain() {

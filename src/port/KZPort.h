@@ -92,6 +92,7 @@ public:
     // Milliseconds between sent characters on serial and telephony devices;
     // applied at once when open, else with the next settings.
     void delayBetweenSentChars(int milliseconds);
+    int delayBetweenSentChars() const;
 
 private:
     struct Request {
