@@ -16,6 +16,7 @@
 #include "comm/PartnerDevice.h"
 #include "comm/SinglePortManager.h"
 #include "comm/TCPIPSettings.h"
+#include "comm/ui/CommPages.h"
 #include "comm/ui/DialogAlerts.h"
 #include "config/StringUtil.h"
 #include "config/pages/SettingsPage.h"
@@ -71,6 +72,7 @@ CFWApplication::CFWApplication()
     ini::setWriteFailureHandler([this](const std::string& path, int error) { OnSettingsWriteFailed(path, error); });
     SetDocManager(std::make_unique<CFWDocManager>());
     RegisterBaseSettingsPage();
+    RegisterCommSettingsPages();
 
     MapCommand(app::cmd::SearchTopic, [this] { help::partialKey(std::string(), GetMainWnd()); });
     MapCommand(ui::cmd::HelpIndex, [this] { help::index(GetMainWnd()); });

@@ -6,6 +6,7 @@
 
 #include "app/AppIds.h"
 #include "app/FWApplication.h"
+#include "comm/CommStatusMonitor.h"
 #include "comm/CommunicationServer.h"
 #include "config/StringUtil.h"
 #include "platform/help/Help.h"
@@ -28,6 +29,19 @@ constexpr int kTerminalTitle = 7999;
 std::string caretNumber(int32_t value) { return value < 0 ? std::string("??") : LongToString(value); }
 
 }  // namespace
+
+// The status monitor writes the frame's panes.
+class CFWMainFrame::MonitorPanes : public CommStatusPanes {
+public:
+    explicit MonitorPanes(CFWMainFrame& frame) : m_frame(frame) {}
+    void SetIdentifiedPartnerPaneText(const std::string& text) override {
+        m_frame.SetIdentifiedPartnerPaneText(ui::toQString(text));
+    }
+    void SetPartnerPaneText(const std::string& text) override { m_frame.SetPartnerPaneText(ui::toQString(text)); }
+
+private:
+    CFWMainFrame& m_frame;
+};
 
 CFWMainFrame::CFWMainFrame() {
     MapCommand(app::cmd::TerminalEmulator, [this] {
@@ -80,8 +94,11 @@ CFWMainFrame::~CFWMainFrame() {
     if (CFWApplication* app = CFWApplication::GetApp()) {
         if (app->GetTerminalDisplay() == m_terminal)
             app->SetTerminalDisplay(nullptr);
-        if (CCommunicationServer* server = app->GetCommunicationServer())
+        if (CCommunicationServer* server = app->GetCommunicationServer()) {
             server->Disable();
+            if (m_monitor)
+                server->SetMonitor(nullptr);
+        }
     }
 }
 
@@ -112,6 +129,12 @@ bool CFWMainFrame::OnCreate() {
     SetFocusRoute(m_terminal, [this] { return IsTerminalFocused(); });
     if (app)
         app->SetTerminalDisplay(m_terminal);
+
+    if (CCommunicationServer* server = app ? app->GetCommunicationServer() : nullptr) {
+        m_monitorPanes = std::make_unique<MonitorPanes>(*this);
+        m_monitor = std::make_unique<CCommStatusMonitor>(server, m_monitorPanes.get());
+        server->SetMonitor(m_monitor.get());
+    }
 
     m_statusTimer.start(kStatusTimerMs);
     return true;

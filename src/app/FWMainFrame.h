@@ -5,9 +5,11 @@
 // (the Insert key), the status timer and the close sequence.
 
 #include <QTimer>
+#include <memory>
 
 #include "platform/ui/MainFrame.h"
 
+class CCommStatusMonitor;
 class CFWTerminalEmulator;
 
 namespace ui {
@@ -30,6 +32,8 @@ public:
     bool Create();
 
     ui::CStatusBar* GetStatusBar() const { return m_statusBar; }
+    // The communication server's monitor, installed while the window lives.
+    CCommStatusMonitor* GetStatusMonitor() const { return m_monitor.get(); }
     ui::CDockingBar* GetTerminalBar() const { return m_terminalBar; }
     // The terminal docked in the bar; none before Create.
     CFWTerminalEmulator* GetTerminal() const { return m_terminal; }
@@ -80,8 +84,12 @@ private:
     void ToggleOverwriteMode();
     void DrawRecordingPane(QPainter& painter, const QRect& rect) const;
 
+    class MonitorPanes;
+
     ui::CStatusBar* m_statusBar = nullptr;
     ui::CDockingBar* m_terminalBar = nullptr;
     CFWTerminalEmulator* m_terminal = nullptr;  // owned by the bar
     QTimer m_statusTimer;
+    std::unique_ptr<MonitorPanes> m_monitorPanes;
+    std::unique_ptr<CCommStatusMonitor> m_monitor;
 };

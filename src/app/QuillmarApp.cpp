@@ -41,6 +41,7 @@ constexpr QSize kDefaultSize(1024, 720);
 CQuillmarApp::CQuillmarApp(std::vector<std::string> files, shell::InstanceListener* listener)
     : m_files(std::move(files)), m_listener(listener) {
     MapCommand(ui::cmd::AppAbout, [this] { CAboutDlg(GetMainWnd()).exec(); });
+    MapConnectionCommands();
     MapCommand(app::cmd::TrendWatch, [this] { ActivateTrendWatch(); });
     MapUpdate(app::cmd::TrendWatch, [this](ui::CCmdUI& state) { state.Enable(m_trendWatchTemplate != nullptr); });
     MapCommand(app::cmd::SetCommunicationPartner, [this] { ChooseCommunicationPartner(); });

@@ -9,6 +9,9 @@
 #include "app/FWApplication.h"
 #include "platform/shell/InstanceChannel.h"
 
+class CConfigCollection;
+class CSerialPortSettings;
+class CSettings;
 class CFWMultiDocTemplate;
 class QSocketNotifier;
 
@@ -28,7 +31,17 @@ public:
     // True only when the notice was closed with OK.
     virtual bool ShowBetaNotice();
 
+    // The connection sheet, modal: the page of the connection's settings
+    // (none: left out), then flow control and identification; the sheet's
+    // sections into shown when given. True when it ended with OK.
+    bool RunConnectionSheet(CSettings* connection, CConfigCollection* shown = nullptr);
+
 private:
+    // Connect through, Properties, Disconnect and Identify partner.
+    void MapConnectionCommands();
+    // The sheet with the connection's page first; OK saves all its sections once more.
+    void Connect(CSerialPortSettings* connection);
+    void UpdateConnect(ui::CCmdUI& state, const CSerialPortSettings* connection);
     void LoadResourceFile();
     // 36029: the partner dialog; OK makes the choice the current partner.
     void ChooseCommunicationPartner();

@@ -34,7 +34,7 @@ CSettingsPage::CSettingsPage(int templateId, CConfigSection* section) : m_sectio
     layout->addStretch();
 }
 
-QWidget* CSettingsPage::CreateDescriptionRow(bool withBook) {
+QWidget* CSettingsPage::CreateDescriptionRow(bool withBook, const QString& labelText) {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +42,7 @@ QWidget* CSettingsPage::CreateDescriptionRow(bool withBook) {
     m_descriptionCombo->setEditable(true);
     m_descriptionCombo->setInsertPolicy(QComboBox::NoInsert);
     m_descriptionCombo->setMinimumContentsLength(kDescriptionLimit / 2);
-    auto* label = new QLabel(QStringLiteral("&Description:"), row);
+    auto* label = new QLabel(labelText, row);
     label->setBuddy(m_descriptionCombo);
     layout->addWidget(label);
     layout->addWidget(m_descriptionCombo, 1);

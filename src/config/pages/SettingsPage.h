@@ -53,7 +53,7 @@ protected:
     void DoDataExchange(ui::DataExchange& dx) override;
     // The Description combo (and with withBook the "&Save" and "&Delete"
     // buttons) in one row for the page's layout.
-    QWidget* CreateDescriptionRow(bool withBook);
+    QWidget* CreateDescriptionRow(bool withBook, const QString& label = QStringLiteral("&Description:"));
 
 private:
     CSectionArchive* GetArchive() const;

@@ -118,6 +118,12 @@ void DataExchange::Radio(const std::vector<QAbstractButton*>& buttons, int& valu
     }
 }
 
+void DataExchange::Validate(bool valid, QWidget* control, const QString& message) {
+    if (m_failed || !saving() || valid)
+        return;
+    Fail(control, message);
+}
+
 int insertSorted(QComboBox* combo, const QString& itemText, const QVariant& data) {
     int index = 0;
     while (index < combo->count() && combo->itemText(index).compare(itemText, Qt::CaseInsensitive) <= 0)

@@ -34,6 +34,9 @@ public:
     void Index(QListWidget* list, int& value);
     // Index of the checked button, -1 for none.
     void Radio(const std::vector<QAbstractButton*>& buttons, int& value);
+    // A rule of the dialog's own on values already read: when saving and the
+    // rule fails, its message is shown and the control gets the focus.
+    void Validate(bool valid, QWidget* control, const QString& message);
 
 private:
     void Fail(QWidget* control, const QString& message);

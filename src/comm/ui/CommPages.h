@@ -1,0 +1,5 @@
+#pragma once
+// Makes the connection, flow control and identification settings bring
+// their own pages into the settings sheets.
+
+void RegisterCommSettingsPages();

@@ -1,0 +1,37 @@
+#pragma once
+// The page "Named pipe" (dialog 6003): server and pipe name with the named
+// pipe book, and a line that shows the full pipe name while the user types.
+
+#include <string>
+
+#include "config/pages/SettingsPage.h"
+
+class QLabel;
+class QLineEdit;
+
+class CNamedPipePage : public CSettingsPage {
+    Q_OBJECT
+public:
+    static constexpr int kTemplate = 6003;
+    static constexpr int kPipeNameLimit = 50;
+    static constexpr int kServerNameLimit = 20;
+
+    explicit CNamedPipePage(CConfigSection* section);
+
+    bool SettingsToPage(CSettings* settings) override;
+    // False, taking nothing over, for an invalid name.
+    bool PageToSettings(CSettings* settings) override;
+    // The full pipe name of the edits, or "Invalid pipe name".
+    void UpdateAdjustedName();
+
+protected:
+    void DoDataExchange(ui::DataExchange& dx) override;
+
+private:
+    std::string m_pipeName;
+    std::string m_serverName;
+
+    QLineEdit* m_serverEdit;
+    QLineEdit* m_pipeEdit;
+    QLabel* m_adjustedName;
+};

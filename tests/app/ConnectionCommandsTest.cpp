@@ -1,0 +1,130 @@
+// The Connection menu's sheet: which pages it shows in which order, what OK
+// and Cancel leave in the settings file, and when the commands are enabled.
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "AppTesting.h"
+#include "app/AppIds.h"
+#include "app/MainFrame.h"
+#include "comm/CommunicationServer.h"
+#include "comm/PartnerDevice.h"
+#include "comm/PartnerIdentifier.h"
+#include "comm/SinglePortManager.h"
+#include "comm/TCPIPSettings.h"
+#include "config/pages/BasicPropertySheet.h"
+#include "fixtures/peers/Peers.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/StatusBar.h"
+
+namespace {
+
+namespace c = app::cmd;
+
+class ConnectionCommands : public ::testing::Test {
+protected:
+    // Runs the command; the sheet it opens is handed to the step, which ends it.
+    QStringList runSheet(int command, const std::function<void(CBasicPropertySheet&)>& step) {
+        QStringList titles;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = qobject_cast<CBasicPropertySheet*>(QApplication::activeModalWidget());
+            if (!sheet)
+                return;
+            for (int i = 0; i < sheet->GetPageCount(); ++i)
+                titles << sheet->GetPage(i)->title();
+            step(*sheet);
+            // A sheet the step could not end would hold the test for ever.
+            if (sheet->isVisible()) {
+                ADD_FAILURE() << "the sheet stayed open: " << program.boxTexts().join(" | ").toStdString();
+                sheet->reject();
+            }
+        });
+        program.app().ExecuteCommand(command);
+        return titles;
+    }
+    static void cancel(CBasicPropertySheet& sheet) { sheet.reject(); }
+    static void ok(CBasicPropertySheet& sheet) {
+        sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }
+    ui::CCmdUI state(int command) { return program.app().UpdateCommand(command); }
+    CSinglePortManager& ports() { return *program.app().GetCommunicationServer()->GetPortManager(); }
+
+    apptest::Program program;
+};
+
+TEST_F(ConnectionCommands, TheSheetShowsTheConnectionFirstAndCancelWritesNothing) {
+    ASSERT_TRUE(program.start());
+    const std::pair<int, const char*> connections[] = {
+        {c::ConnectCommPort, "Comm Port"}, {c::ConnectNamedPipe, "Named pipe"}, {c::ConnectTcpIp, "TCP/IP"}};
+    for (const auto& [command, page] : connections)
+        EXPECT_EQ(runSheet(command, cancel), (QStringList{page, "Flow Control", "Identification"})) << page;
+    EXPECT_EQ(runSheet(c::ConnectionProperties, cancel), (QStringList{"Flow Control", "Identification"}))
+        << "no connection is current";
+    EXPECT_EQ(ports().GetPortType(), PortType::None);
+    EXPECT_FALSE(ini::File(program.windowsFile("Quillmar.ini")).hasSection("TCPIP"));
+    program.exit();
+}
+
+TEST_F(ConnectionCommands, OkConnectsSavesTheSheetAndTheConnectRuleFollowsTheConnection) {
+    auto station = fixtures::Listener::tcpLoopback(CTCPIPSettings::kMaxPort);
+    ASSERT_TRUE(program.start());
+    for (int command : {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp}) {
+        EXPECT_TRUE(state(command).enabled()) << command;
+        EXPECT_EQ(state(command).check(), 0) << command;
+    }
+    EXPECT_FALSE(state(c::Disconnect).enabled());
+    EXPECT_FALSE(state(c::IdentifyPartner).enabled()) << "not connected";
+
+    runSheet(c::ConnectTcpIp, [&](CBasicPropertySheet& sheet) {
+        sheet.findChild<QLineEdit*>("6252")->setText(QString::number(station->port()));
+        ok(sheet);
+    });
+    EXPECT_EQ(ports().GetPortType(), PortType::TcpIp);
+    for (int command : {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp}) {
+        EXPECT_FALSE(state(command).enabled()) << command;
+        EXPECT_EQ(state(command).check(), command == c::ConnectTcpIp ? 1 : 0) << command;
+    }
+    EXPECT_TRUE(state(c::Disconnect).enabled());
+    EXPECT_TRUE(state(c::ConnectionProperties).enabled());
+    EXPECT_EQ(runSheet(c::ConnectionProperties, cancel), (QStringList{"TCP/IP", "Flow Control", "Identification"}));
+    ini::File settings(program.windowsFile("Quillmar.ini"));
+    EXPECT_EQ(settings.read("TCPIP", "Port"), std::to_string(station->port()));
+    EXPECT_EQ(settings.read("FlowControl", "WaitEndBlock"), "10000") << "every section of the sheet is saved";
+    EXPECT_EQ(settings.read("Identification", "ResponseSequence"), "{?1c}");
+
+    program.app().ExecuteCommand(c::Disconnect);
+    EXPECT_EQ(ports().GetPortType(), PortType::None);
+    EXPECT_TRUE(state(c::ConnectTcpIp).enabled());
+    program.exit();
+}
+
+TEST_F(ConnectionCommands, ThePartnerPaneShowsTheCurrentPartnersName) {
+    program.writeProgramFile("demo.dev", "[Device]\r\nName=Demo Controller\r\n");
+    ASSERT_TRUE(program.start());
+    CCommunicationServer& server = *program.app().GetCommunicationServer();
+    ui::CStatusBar& bar = *program.app().frame().GetStatusBar();
+    ASSERT_EQ(server.GetPartnerDevices().size(), 1u);
+    server.SetIdentifiedPartner(server.GetPartnerDevices()[0].get());
+    EXPECT_EQ(bar.GetPaneText(PartnerPane), "Demo Controller");
+    server.SetIdentifiedPartner(nullptr);
+    EXPECT_EQ(bar.GetPaneText(PartnerPane), "??????????");
+    program.exit();
+}
+
+TEST_F(ConnectionCommands, WithoutAServerEveryConnectionCommandIsDisabled) {
+    program.makeApp().server = apptest::TestApp::Server::None;
+    EXPECT_FALSE(program.start());
+    for (int command : {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp, c::ConnectionProperties,
+                        c::Disconnect, c::IdentifyPartner}) {
+        EXPECT_FALSE(state(command).enabled()) << command;
+        EXPECT_NE(state(command).check(), 1) << command;
+    }
+    program.exit();
+}
+
+}  // namespace
