@@ -102,8 +102,9 @@ protected:
             relay = std::make_unique<fixtures::Relay>(static_cast<uint16_t>(port));
             port = relay->port();
         }
-        program.writeWindowsFile("Quillmar.ini", "[Connection]\r\nLastPortType=4\r\n[TCPIP]\r\nAddress=127.0.0.1\r\nPort=" +
-                                                     std::to_string(port) + "\r\n");
+        // The partner is chosen by hand here, so no identification takes the port meanwhile.
+        program.writeWindowsFile("Quillmar.ini", "[Connection]\r\nLastPortType=4\r\n[Identification]\r\nMode=0\r\n"
+                                                 "[TCPIP]\r\nAddress=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
         program.writeProgramFile("Demo.dev",
                                  fixtures::readFile(fixtures::sourcePath("src/app/data/Demo.dev")));
         ASSERT_TRUE(program.start());
