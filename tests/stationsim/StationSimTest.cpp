@@ -293,8 +293,22 @@ TEST_F(StationSimTest, IdentificationBothWaysAndTheLog) {
     EXPECT_EQ(ask(*partner, "AB\x1B[?6cCD"), framed({"5"})) << "a sequence is no part of the line";
 
     const std::string text = log();
-    EXPECT_NE(text.find("* identification answer: ?1c\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("* identification answer: <1B>[?1c\n"), std::string::npos) << text;
     EXPECT_TRUE(hasStampedLine(text, "< ABCD")) << text;
+}
+
+TEST_F(StationSimTest, AnAnnouncementFollowsThePartnersFirstBytesOnce) {
+    StationConfig config = quietStation();
+    config.announce = "ab\x1B[ccd";
+    config.announceAfterMs = 0;
+    start(config);
+    auto partner = connect();
+    partner->send("\x9B?1c");
+    EXPECT_EQ(partner->readUntil("cd"), "ab\x1B[ccd");
+    EXPECT_EQ(ask(*partner, "ABCD"), framed({"5"})) << "and only once";
+    const std::string text = log();
+    EXPECT_NE(text.find("* announcement sent: ab<1B>[ccd\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("* identification answer: <9B>?1c\n"), std::string::npos) << text;
 }
 
 enum class Transport { Unix, Pty };
@@ -317,13 +331,14 @@ TEST(StationSimCommandLine, OptionsOverrideTheRulesFile) {
     fixtures::TempDir dir;
     const std::string rules = dir.write("rules.ini", "[Station]\nCategory=3\nEcho=line\n[Values]\nT=1\n");
     const char* argv[] = {"stationsim", "--rules", rules.c_str(), "--category=4", "--value", "t=2",
-                          "--tcp",      "0",       "--ask-id"};
+                          "--tcp",      "0",       "--ask-id",      "--announce", "ab^[[ccd"};
     Options options;
     std::string error;
     ASSERT_TRUE(parseCommandLine(std::size(argv), argv, options, error)) << error;
     EXPECT_EQ(options.station.category, 4);
     EXPECT_EQ(options.station.echo, EchoMode::Line);
     EXPECT_TRUE(options.station.askIdentification);
+    EXPECT_EQ(options.station.announce, "ab\x1B[ccd") << "caret-decoded";
     ASSERT_EQ(options.station.values.size(), 1u);
     EXPECT_EQ(options.station.values[0].second, "2");
     EXPECT_EQ(options.endpoint.port, 0);

@@ -1,6 +1,9 @@
 #include "Simulator.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -289,12 +292,29 @@ void Simulator::serveConnection(int fd, const std::string& peer) {
     FdLink link(fd, m_wakeFd, socket, m_log);
     Station station(m_config, m_store, m_log);
     station.begin(link);
+    using Clock = std::chrono::steady_clock;
+    // The announcement waits for the partner: a pseudo-terminal is served
+    // before the program has opened it.
+    std::optional<Clock::time_point> announceAt;
+    bool announced = m_config.announce.empty();
     char buffer[4096];
     while (!link.gone()) {
-        if (!link.waitFor(POLLIN, -1))
+        int timeoutMs = -1;
+        if (announceAt)
+            timeoutMs = static_cast<int>(std::max<int64_t>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(*announceAt - Clock::now()).count()));
+        if (!link.waitFor(POLLIN, timeoutMs))
             return;
+        if (announceAt && Clock::now() >= *announceAt) {
+            m_log.note("announcement sent: " + visible(m_config.announce));
+            link.send(m_config.announce);
+            announceAt.reset();
+            announced = true;
+        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
+            if (!announced && !announceAt)
+                announceAt = Clock::now() + std::chrono::milliseconds(m_config.announceAfterMs);
             if (!station.receive(std::string_view(buffer, static_cast<size_t>(n)), link))
                 return;
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

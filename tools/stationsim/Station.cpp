@@ -117,7 +117,7 @@ void Station::finishSequence(unsigned char final, Link& link) {
         m_log.note("identification request answered");
         link.send(controlIntroducer(m_eightBit) + m_config.idAnswer);
     } else if (m_parameters.front() == '?') {
-        m_log.note("identification answer: " + visible(m_parameters) + "c");
+        m_log.note("identification answer: " + visible(controlIntroducer(m_eightBit) + m_parameters + "c"));
     }
 }
 

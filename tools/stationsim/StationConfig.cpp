@@ -154,6 +154,12 @@ bool applySetting(StationConfig& c, std::string_view key, std::string_view value
         c.programFile = value;
         return true;
     }
+    if (is("Announce")) {
+        c.announce = ini::caretDecode(value);
+        return true;
+    }
+    if (is("AnnounceAfter"))
+        return setNumber(key, value, 0, kMaxDelayMs, c.announceAfterMs, error);
     error = "unknown setting \"" + std::string(key) + "\"";
     return false;
 }
@@ -207,6 +213,8 @@ constexpr SettingOption kSettingOptions[] = {
     {"--free-memory", "FreeMemory", false},
     {"--empty-lines", "EmptyLinesBeforePrompt", false},
     {"--program", "Program", false},
+    {"--announce", "Announce", false},
+    {"--announce-after", "AnnounceAfter", false},
 };
 
 bool parseTcp(std::string_view text, Endpoint& endpoint, std::string& error) {
@@ -336,6 +344,9 @@ How it behaves (these override the rules file):
   --free-memory N       free memory before anything is stored (65536)
   --empty-lines N       empty lines in a row answered without a prompt (0)
   --program FILE        program lines the store starts with
+  --announce TEXT       sent once per connection, unasked (caret-decoded:
+                        ab^[[ccd is ab ESC [ c cd)
+  --announce-after MS   that long after the partner's first bytes (1000)
   --value NAME=REPLY    reply to a value request (repeatable)
   --log FILE            log received lines there instead of stderr
   -h, --help            this text
@@ -349,7 +360,7 @@ STATEMENT". Reply rules come first, also for the lines of a download.
 
 Rules file sections: [Station] (Category, Echo, EchoDelay, WrongEchoAt,
 LineEnd, Prompt, IdAnswer, AskIdentification, FreeMemory,
-EmptyLinesBeforePrompt, Program), [Statements] (to rename the statements
+EmptyLinesBeforePrompt, Program, Announce, AnnounceAfter), [Statements] (to rename the statements
 above), [Values], and [Rule0], [Rule1], ... with Statement, Reply0, Reply1,
 ..., Silent=1, Delay=MS, LineDelay=MS, CloseAfter=BYTES.
 )";

@@ -74,6 +74,8 @@ struct StationConfig {
     int64_t freeMemory = 65536;         // before anything is stored
     int emptyLinesBeforePrompt = 0;     // empty lines in a row answered without a prompt
     std::string programFile;            // lines the program store starts with
+    std::string announce;               // sent unasked once per connection; empty: nothing
+    int announceAfterMs = 1000;         // after the partner's first bytes
     Statements statements;
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<Rule> rules;
@@ -100,7 +102,8 @@ struct Options {
 // One key of section [Station] (case-insensitive): Category (3, 4, 5), Echo
 // (byte, none, line, half, wrong), EchoDelay, WrongEchoAt, LineEnd (crlf,
 // etb), Prompt, IdAnswer, AskIdentification (0, 1), FreeMemory,
-// EmptyLinesBeforePrompt, Program. False with a message otherwise.
+// EmptyLinesBeforePrompt, Program, Announce (caret-decoded), AnnounceAfter.
+// False with a message otherwise.
 bool applySetting(StationConfig& config, std::string_view key, std::string_view value, std::string& error);
 
 bool loadRulesFile(const std::string& path, StationConfig& config, std::string& error);

@@ -36,7 +36,7 @@ std::string visible(std::string_view bytes) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : bytes) {
-        if (c < 0x20 || c == 0x7F) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {  // the C0 and C1 controls
             out += '<';
             out += kHex[c >> 4];
             out += kHex[c & 0xF];
