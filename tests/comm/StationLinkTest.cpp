@@ -11,6 +11,7 @@
 #include "CommTestSupport.h"
 #include "comm/CommunicationServer.h"
 #include "comm/FlowControlSettings.h"
+#include "comm/IdentificationSettings.h"
 #include "comm/PartnerDevice.h"
 #include "comm/SinglePortManager.h"
 #include "comm/TCPIPSettings.h"
@@ -221,6 +222,66 @@ TEST_F(StationLink, AbortEndsAReplyInProgress) {
             client->Abort(true);
     };
     EXPECT_EQ(run("SLOW"), (Log{"sent", "line:ONE", "error:6", "done:0"}));
+}
+
+// ---- identification both ways --------------------------------------------------------
+
+// Stands in for the terminal: the default owner, which sees what nobody else owns.
+class Watcher : public CCooperativeClient {
+public:
+    explicit Watcher(CCommunicationServer* server) : CCooperativeClient(server, ClientPriority::Terminal) {
+        server->RegisterClient(this);
+        server->SetDefaultOwner(this);
+    }
+    ~Watcher() override { GetServer()->UnregisterClient(this); }
+    void OnCharReceived(char c) override {
+        CCooperativeClient::OnCharReceived(c);
+        shown += c;
+    }
+    std::string shown;
+};
+
+// A station that answers the program's request and, a little later, asks its
+// own in the middle of its text: the partner is identified, the request is
+// answered with exactly the configured bytes (none when the responder is off),
+// and the text around it reaches the terminal's place.
+TEST(StationIdentification, BothWaysOverTcp) {
+    for (bool responderOn : {true, false}) {
+        SCOPED_TRACE(responderOn);
+        fixtures::StationProcess station({"--announce", "ab^[[ccd", "--announce-after", "300"});
+        ASSERT_TRUE(station.started()) << station.error();
+        fixtures::TempDir dir;
+        fixtures::RecordingAlerts alerts;
+        CommServerSetup setup;
+        setup.alerts = &alerts;
+        setup.runTimer = false;
+        setup.conversionDirectory = dir.path();
+        CCommunicationServer server(std::move(setup));
+        dir.write("demo.dev", "[Device]\r\nName=Demo Controller\r\n[Identification]\r\nIDSequence={?61;1c}\r\n");
+        auto device = std::make_unique<CPartnerDevice>(dir.path(), "demo.dev");
+        device->LoadAll();
+        CPartnerDevice* demo = device.get();
+        server.AddPartnerDevice(std::move(device));
+        CIdentificationSettings& identification = *server.GetIdentificationSettings();
+        identification.SetResponseSequence("?6;2c");
+        identification.SetResponderActive(responderOn);
+        identification.Apply();
+        Watcher terminal(&server);
+
+        CTCPIPSettings& tcp = *server.GetPortManager()->GetTCPIPSettings();
+        tcp.SetPort(station.port());
+        ASSERT_TRUE(tcp.Apply());
+        EXPECT_TRUE(eventually([&] { return server.GetCurrentPartner() == demo; }, std::chrono::seconds(3)));
+        const std::string around = responderOn ? "abcd" : "ab\x1B[ccd";
+        EXPECT_TRUE(eventually([&] { return terminal.shown == around; }, std::chrono::seconds(5))) << terminal.shown;
+        // An empty line behind the answer: once the station has logged it, it
+        // has seen everything the program sent before.
+        ASSERT_TRUE(eventually([&] { return server.Send("\r"); }));
+        EXPECT_TRUE(eventually([&] { return station.log().find("< \n") != std::string::npos; })) << station.log();
+        const std::string log = station.log();
+        EXPECT_EQ(log.find("* identification answer: <1B>[?6;2c\n") != std::string::npos, responderOn) << log;
+        EXPECT_EQ(log.find("identification answer") != std::string::npos, responderOn) << log;
+    }
 }
 
 }  // namespace
