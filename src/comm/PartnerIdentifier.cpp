@@ -94,8 +94,15 @@ void CPartnerIdentifier::StopIdentification() {
     ReleasePort();
 }
 
+void CPartnerIdentifier::Identified(CPartnerDevice* device) {
+    GetServer()->SetIdentifiedPartner(device);
+    // Also a partner the user chose: the station has just said it is none of them.
+    if (!device)
+        GetServer()->SetCurrentPartner(nullptr);
+}
+
 void CPartnerIdentifier::Fail() {
-    GetServer()->SetIdentifiedPartner(nullptr);
+    Identified(nullptr);
     m_failed = true;
     StopIdentification();
 }
@@ -206,7 +213,7 @@ void CPartnerIdentifier::OnCharReceived(char c) {
     const std::string answer = std::exchange(m_reply, std::string());
     ReleasePort();
     CPartnerDevice* device = FindDevice(answer);
-    GetServer()->SetIdentifiedPartner(device);
+    Identified(device);
     m_identified = device != nullptr;
     // Applying the device's identification settings may have armed it again.
     m_armed = false;

@@ -89,6 +89,8 @@ private:
     CCommPortSettings* SerialSettings() const;
     void SetCharDelay(int ms) const;
     void RestoreCharDelay() const;
+    // The identified and current partner; none clears both.
+    void Identified(CPartnerDevice* device);
     // No answer at all: no partner, and no new start on Connected until the timer.
     void Fail();
 

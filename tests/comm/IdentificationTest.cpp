@@ -157,7 +157,9 @@ TEST_F(Identification, TheDeviceWhoseTextTheAnswerHoldsIsIdentified) {
     EXPECT_FALSE(identifier().WantsPort()) << "applying the device's section does not ask again";
     EXPECT_FALSE(identifier().GetScanBaudrate()) << "the device's own identification settings";
 
-    // An answer no device knows leaves no partner.
+    // An answer no device knows leaves no partner, also none the user chose.
+    server().SetIdentifiedPartner(nullptr);
+    server().SetCurrentPartner(second);
     identifier().StartIdentification();
     comm.rxTimeout();
     ASSERT_EQ(comm.takeSent(), kRequest);
@@ -169,7 +171,7 @@ TEST_F(Identification, TheDeviceWhoseTextTheAnswerHoldsIsIdentified) {
 
 TEST_F(Identification, OverTcpTwoRequestsSixHundredMillisecondsApartThenNoPartner) {
     CPartnerDevice* known = addDevice("Known", "[Identification]\r\nIDSequence={6}\r\n");
-    server().SetIdentifiedPartner(known);
+    server().SetCurrentPartner(known);  // chosen by the user
     useTcp();
     connectAndAsk();
     EXPECT_EQ(timeoutsUntilNextSend(), 3);
