@@ -238,14 +238,15 @@ void CPartnerIdentifier::OnTxDone() {
 
 void CPartnerIdentifier::OnTxTimeout() {
     CCooperativeClient::OnTxTimeout();
-    RestoreCharDelay();
-    if (!SendNextRequest())
-        Fail();
-    SetSilence(0);
+    AfterFailedTransmit();
 }
 
 void CPartnerIdentifier::OnTxError() {
     CCooperativeClient::OnTxError();
+    AfterFailedTransmit();
+}
+
+void CPartnerIdentifier::AfterFailedTransmit() {
     RestoreCharDelay();
     if (!SendNextRequest())
         Fail();

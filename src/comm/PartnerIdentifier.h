@@ -93,6 +93,8 @@ private:
     void Identified(CPartnerDevice* device);
     // No answer at all: no partner, and no new start on Connected until the timer.
     void Fail();
+    // The request did not go out: the next attempt, or the end.
+    void AfterFailedTransmit();
 
     bool m_mode = false;
     int m_intervall = 10;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "comm/CommClient.h"
+#include "comm/CommunicationServer.h"
 
 namespace commtest {
 
@@ -55,6 +56,30 @@ private:
         if (react)
             react(event);
     }
+};
+
+// Stands in for the terminal: the server's default owner, which takes the
+// port when characters arrive while nobody owns it, keeps it, and records
+// what it sees.
+class DefaultOwner : public CCooperativeClient {
+public:
+    explicit DefaultOwner(CCommunicationServer* server) : CCooperativeClient(server, ClientPriority::Terminal) {
+        server->RegisterClient(this);
+        server->SetDefaultOwner(this);
+    }
+    ~DefaultOwner() override { GetServer()->UnregisterClient(this); }
+
+    void OnCharReceived(char c) override {
+        CCooperativeClient::OnCharReceived(c);
+        shown += c;
+    }
+    void OnTxDone() override {
+        CCooperativeClient::OnTxDone();
+        ++completions;
+    }
+
+    std::string shown;
+    int completions = 0;
 };
 
 // Waits, at most the limit, until the condition holds, handling posted

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CommTestSupport.h"
+
 #include "comm/CommClient.h"
 #include "comm/FlowControlSettings.h"
 #include "comm/IdentificationResponder.h"
@@ -28,28 +30,7 @@ namespace {
 constexpr const char* kRequest = "\x1B[c";
 constexpr const char* kAnswer61 = "\x1B[?61;1c";
 
-// Stands in for the terminal: the default owner, which takes the port when
-// characters arrive while nobody owns it and keeps it.
-class Terminal : public CCooperativeClient {
-public:
-    explicit Terminal(CCommunicationServer* server) : CCooperativeClient(server, ClientPriority::Terminal) {
-        server->RegisterClient(this);
-        server->SetDefaultOwner(this);
-    }
-    ~Terminal() override { GetServer()->UnregisterClient(this); }
-
-    void OnCharReceived(char c) override {
-        CCooperativeClient::OnCharReceived(c);
-        shown += c;
-    }
-    void OnTxDone() override {
-        CCooperativeClient::OnTxDone();
-        ++completions;
-    }
-
-    std::string shown;
-    int completions = 0;
-};
+using Terminal = commtest::DefaultOwner;
 
 class Identification : public testing::Test {
 protected:

@@ -226,21 +226,6 @@ TEST_F(StationLink, AbortEndsAReplyInProgress) {
 
 // ---- identification both ways --------------------------------------------------------
 
-// Stands in for the terminal: the default owner, which sees what nobody else owns.
-class Watcher : public CCooperativeClient {
-public:
-    explicit Watcher(CCommunicationServer* server) : CCooperativeClient(server, ClientPriority::Terminal) {
-        server->RegisterClient(this);
-        server->SetDefaultOwner(this);
-    }
-    ~Watcher() override { GetServer()->UnregisterClient(this); }
-    void OnCharReceived(char c) override {
-        CCooperativeClient::OnCharReceived(c);
-        shown += c;
-    }
-    std::string shown;
-};
-
 // A station that answers the program's request and, a little later, asks its
 // own in the middle of its text: the partner is identified, the request is
 // answered with exactly the configured bytes (none when the responder is off),
@@ -266,7 +251,7 @@ TEST(StationIdentification, BothWaysOverTcp) {
         identification.SetResponseSequence("?6;2c");
         identification.SetResponderActive(responderOn);
         identification.Apply();
-        Watcher terminal(&server);
+        commtest::DefaultOwner terminal(&server);
 
         CTCPIPSettings& tcp = *server.GetPortManager()->GetTCPIPSettings();
         tcp.SetPort(station.port());

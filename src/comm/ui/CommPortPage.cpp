@@ -27,7 +27,7 @@ QComboBox* listOf(QWidget* parent, int id, const QStringList& items) {
 
 }  // namespace
 
-CCommPortPage::CCommPortPage(CConfigSection* section) : CSettingsPage(kTemplate, section) {
+CCommPortPage::CCommPortPage(CConfigSection* section) : CSettingsPageOf(kTemplate, section) {
     setTitle(QStringLiteral("Comm Port"));
     m_portCombo = withId(new QComboBox(this), 6055);
     m_portCombo->setEditable(true);
@@ -73,28 +73,18 @@ void CCommPortPage::FillPortList() {
                              entry.number > 0 ? QVariant(entry.number) : QVariant(ui::pathToQString(entry.path)));
 }
 
-bool CCommPortPage::SettingsToPage(CSettings* settings) {
-    if (!CSettingsPage::SettingsToPage(settings))
-        return false;
-    const auto* serial = dynamic_cast<const CCommPortSettings*>(settings);
-    if (!serial)
-        return false;
-    m_port = serial->GetComPort();
+bool CCommPortPage::ToPage(const CCommPortSettings& serial) {
+    m_port = serial.GetComPort();
     m_portPath.clear();
-    m_baudrateIndex = CCommPortSettings::BaudrateToIndex(serial->GetBaudrate());
-    m_dataBitsIndex = CCommPortSettings::DataBitsToIndex(serial->GetDataBits());
-    m_stopBitsIndex = serial->GetStopBits();
-    m_parityIndex = serial->GetParity();
-    m_handshakeIndex = serial->GetHandshake();
+    m_baudrateIndex = CCommPortSettings::BaudrateToIndex(serial.GetBaudrate());
+    m_dataBitsIndex = CCommPortSettings::DataBitsToIndex(serial.GetDataBits());
+    m_stopBitsIndex = serial.GetStopBits();
+    m_parityIndex = serial.GetParity();
+    m_handshakeIndex = serial.GetHandshake();
     return true;
 }
 
-bool CCommPortPage::PageToSettings(CSettings* settings) {
-    if (!CSettingsPage::PageToSettings(settings))
-        return false;
-    auto* serial = dynamic_cast<CCommPortSettings*>(settings);
-    if (!serial)
-        return false;
+bool CCommPortPage::FromPage(CCommPortSettings& serial) {
     if (!m_portPath.empty()) {
         // Recorded in the settings file, so the next start finds it again.
         const int32_t number =
@@ -104,12 +94,12 @@ bool CCommPortPage::PageToSettings(CSettings* settings) {
         m_port = number;
         m_portPath.clear();
     }
-    serial->SetComPort(m_port);
-    serial->SetBaudrate(CCommPortSettings::IndexToBaudrate(m_baudrateIndex));
-    serial->SetDataBits(CCommPortSettings::IndexToDataBits(m_dataBitsIndex));
-    serial->SetStopBits(m_stopBitsIndex);
-    serial->SetParity(m_parityIndex);
-    serial->SetHandshake(m_handshakeIndex);
+    serial.SetComPort(m_port);
+    serial.SetBaudrate(CCommPortSettings::IndexToBaudrate(m_baudrateIndex));
+    serial.SetDataBits(CCommPortSettings::IndexToDataBits(m_dataBitsIndex));
+    serial.SetStopBits(m_stopBitsIndex);
+    serial.SetParity(m_parityIndex);
+    serial.SetHandshake(m_handshakeIndex);
     return true;
 }
 

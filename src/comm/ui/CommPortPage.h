@@ -7,24 +7,26 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/SerialPortSettings.h"
 #include "config/pages/SettingsPage.h"
 
 class QComboBox;
 
-class CCommPortPage : public CSettingsPage {
+class CCommPortPage : public CSettingsPageOf<CCommPortSettings> {
     Q_OBJECT
 public:
     static constexpr int kTemplate = 6002;
 
     explicit CCommPortPage(CConfigSection* section);
 
-    bool SettingsToPage(CSettings* settings) override;
-    bool PageToSettings(CSettings* settings) override;
 
     // The text the port list shows for a port.
     static QString PortText(int32_t number, const std::string& path);
 
 protected:
+    bool ToPage(const CCommPortSettings& settings) override;
+    // A device no number reaches is given one here.
+    bool FromPage(CCommPortSettings& settings) override;
     void DoDataExchange(ui::DataExchange& dx) override;
 
 private:

@@ -9,7 +9,7 @@
 
 using commui::withId;
 
-CFlowControlPage::CFlowControlPage(CConfigSection* section) : CSettingsPage(kTemplate, section) {
+CFlowControlPage::CFlowControlPage(CConfigSection* section) : CSettingsPageOf(kTemplate, section) {
     setTitle(QStringLiteral("Flow Control"));
     m_transmitCombo = withId(new QComboBox(this), 6001);
     m_transmitCombo->addItems({"None", "Wait for character echo", "Wait for line echo"});
@@ -30,33 +30,23 @@ CFlowControlPage::CFlowControlPage(CConfigSection* section) : CSettingsPage(kTem
     form->addRow(QStringLiteral("T&imeout* [ms]"), m_waitEndBlockEdit);
 }
 
-bool CFlowControlPage::SettingsToPage(CSettings* settings) {
-    if (!CSettingsPage::SettingsToPage(settings))
-        return false;
-    const auto* flow = dynamic_cast<const CFlowControlSettings*>(settings);
-    if (!flow)
-        return false;
-    m_transmitControl = flow->GetTransmitControl();
-    m_sendDelay = flow->GetSendDelay();
-    m_endLineDetection = flow->GetEndLineDetection();
-    m_waitEndLine = flow->GetWaitEndLine();
-    m_endBlockDetection = flow->GetEndBlockDetection();
-    m_waitEndBlock = flow->GetWaitEndBlock();
+bool CFlowControlPage::ToPage(const CFlowControlSettings& flow) {
+    m_transmitControl = flow.GetTransmitControl();
+    m_sendDelay = flow.GetSendDelay();
+    m_endLineDetection = flow.GetEndLineDetection();
+    m_waitEndLine = flow.GetWaitEndLine();
+    m_endBlockDetection = flow.GetEndBlockDetection();
+    m_waitEndBlock = flow.GetWaitEndBlock();
     return true;
 }
 
-bool CFlowControlPage::PageToSettings(CSettings* settings) {
-    if (!CSettingsPage::PageToSettings(settings))
-        return false;
-    auto* flow = dynamic_cast<CFlowControlSettings*>(settings);
-    if (!flow)
-        return false;
-    flow->SetTransmitControl(m_transmitControl);
-    flow->SetSendDelay(m_sendDelay);
-    flow->SetEndLineDetection(m_endLineDetection);
-    flow->SetWaitEndLine(m_waitEndLine);
-    flow->SetEndBlockDetection(m_endBlockDetection);
-    flow->SetWaitEndBlock(m_waitEndBlock);
+bool CFlowControlPage::FromPage(CFlowControlSettings& flow) {
+    flow.SetTransmitControl(m_transmitControl);
+    flow.SetSendDelay(m_sendDelay);
+    flow.SetEndLineDetection(m_endLineDetection);
+    flow.SetWaitEndLine(m_waitEndLine);
+    flow.SetEndBlockDetection(m_endBlockDetection);
+    flow.SetWaitEndBlock(m_waitEndBlock);
     return true;
 }
 

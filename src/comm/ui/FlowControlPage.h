@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "comm/FlowControlSettings.h"
 #include "config/pages/SettingsPage.h"
 
 class QComboBox;
 class QLineEdit;
 
-class CFlowControlPage : public CSettingsPage {
+class CFlowControlPage : public CSettingsPageOf<CFlowControlSettings> {
     Q_OBJECT
 public:
     static constexpr int kTemplate = 6001;
@@ -19,10 +20,10 @@ public:
 
     explicit CFlowControlPage(CConfigSection* section);
 
-    bool SettingsToPage(CSettings* settings) override;
-    bool PageToSettings(CSettings* settings) override;
 
 protected:
+    bool ToPage(const CFlowControlSettings& settings) override;
+    bool FromPage(CFlowControlSettings& settings) override;
     void DoDataExchange(ui::DataExchange& dx) override;
 
 private:

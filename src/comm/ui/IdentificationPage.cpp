@@ -20,7 +20,7 @@ constexpr int kBraceInResponse = 65110;
 
 }  // namespace
 
-CIdentificationPage::CIdentificationPage(CConfigSection* section) : CSettingsPage(kTemplate, section) {
+CIdentificationPage::CIdentificationPage(CConfigSection* section) : CSettingsPageOf(kTemplate, section) {
     setTitle(QStringLiteral("Identification"));
     auto* identifier = new QGroupBox(QStringLiteral("Partner Identifier"), this);
     m_modeBox = withId(new QCheckBox(QStringLiteral("&Automatic partner identification"), identifier), 6152);
@@ -53,33 +53,23 @@ CIdentificationPage::CIdentificationPage(CConfigSection* section) : CSettingsPag
         connect(box, &QCheckBox::toggled, this, [this] { UpdateControls(); });
 }
 
-bool CIdentificationPage::SettingsToPage(CSettings* settings) {
-    if (!CSettingsPage::SettingsToPage(settings))
-        return false;
-    const auto* identification = dynamic_cast<const CIdentificationSettings*>(settings);
-    if (!identification)
-        return false;
-    m_mode = identification->GetMode();
-    m_intervall = identification->GetIntervall();
-    m_scanBaudrate = identification->GetScanBaudrate();
-    m_responderActive = identification->GetResponderActive();
-    m_partnerSpecific = identification->GetPartnerSpecificResponse();
-    m_responseSequence = identification->GetResponseSequence();
+bool CIdentificationPage::ToPage(const CIdentificationSettings& identification) {
+    m_mode = identification.GetMode();
+    m_intervall = identification.GetIntervall();
+    m_scanBaudrate = identification.GetScanBaudrate();
+    m_responderActive = identification.GetResponderActive();
+    m_partnerSpecific = identification.GetPartnerSpecificResponse();
+    m_responseSequence = identification.GetResponseSequence();
     return true;
 }
 
-bool CIdentificationPage::PageToSettings(CSettings* settings) {
-    if (!CSettingsPage::PageToSettings(settings))
-        return false;
-    auto* identification = dynamic_cast<CIdentificationSettings*>(settings);
-    if (!identification)
-        return false;
-    identification->SetMode(m_mode);
-    identification->SetIntervall(m_intervall);
-    identification->SetScanBaudrate(m_scanBaudrate);
-    identification->SetResponderActive(m_responderActive);
-    identification->SetPartnerSpecificResponse(m_partnerSpecific);
-    identification->SetResponseSequence(m_responseSequence);
+bool CIdentificationPage::FromPage(CIdentificationSettings& identification) {
+    identification.SetMode(m_mode);
+    identification.SetIntervall(m_intervall);
+    identification.SetScanBaudrate(m_scanBaudrate);
+    identification.SetResponderActive(m_responderActive);
+    identification.SetPartnerSpecificResponse(m_partnerSpecific);
+    identification.SetResponseSequence(m_responseSequence);
     return true;
 }
 

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/IdentificationSettings.h"
 #include "config/pages/SettingsPage.h"
 
 class QCheckBox;
 class QLineEdit;
 
-class CIdentificationPage : public CSettingsPage {
+class CIdentificationPage : public CSettingsPageOf<CIdentificationSettings> {
     Q_OBJECT
 public:
     static constexpr int kTemplate = 6004;
@@ -20,13 +21,13 @@ public:
 
     explicit CIdentificationPage(CConfigSection* section);
 
-    bool SettingsToPage(CSettings* settings) override;
-    bool PageToSettings(CSettings* settings) override;
     // The interval only with automatic identification, the answer only
     // with the responder on.
     void UpdateControls() override;
 
 protected:
+    bool ToPage(const CIdentificationSettings& settings) override;
+    bool FromPage(CIdentificationSettings& settings) override;
     void DoDataExchange(ui::DataExchange& dx) override;
 
 private:

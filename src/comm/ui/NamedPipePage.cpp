@@ -18,7 +18,7 @@ constexpr int kInvalidPipeName = 6001;
 
 }  // namespace
 
-CNamedPipePage::CNamedPipePage(CConfigSection* section) : CSettingsPage(kTemplate, section) {
+CNamedPipePage::CNamedPipePage(CConfigSection* section) : CSettingsPageOf(kTemplate, section) {
     setTitle(QStringLiteral("Named pipe"));
     m_serverEdit = withId(new QLineEdit(this), 6103);
     m_pipeEdit = withId(new QLineEdit(this), 6102);
@@ -53,25 +53,17 @@ void CNamedPipePage::UpdateAdjustedName() {
                                 : ui::text(kInvalidPipeName));
 }
 
-bool CNamedPipePage::SettingsToPage(CSettings* settings) {
-    if (!CSettingsPage::SettingsToPage(settings))
-        return false;
-    const auto* pipe = dynamic_cast<const CNamedPipeSettings*>(settings);
-    if (!pipe)
-        return false;
-    m_serverName = pipe->GetServerName();
-    m_pipeName = pipe->GetPipeName();
+bool CNamedPipePage::ToPage(const CNamedPipeSettings& pipe) {
+    m_serverName = pipe.GetServerName();
+    m_pipeName = pipe.GetPipeName();
     return true;
 }
 
-bool CNamedPipePage::PageToSettings(CSettings* settings) {
-    if (!CSettingsPage::PageToSettings(settings))
+bool CNamedPipePage::FromPage(CNamedPipeSettings& pipe) {
+    if (!CNamedPipeSettings::IsValidPipeName(m_serverName, m_pipeName))
         return false;
-    auto* pipe = dynamic_cast<CNamedPipeSettings*>(settings);
-    if (!pipe || !CNamedPipeSettings::IsValidPipeName(m_serverName, m_pipeName))
-        return false;
-    pipe->SetServerName(m_serverName);
-    pipe->SetPipeName(m_pipeName);
+    pipe.SetServerName(m_serverName);
+    pipe.SetPipeName(m_pipeName);
     return true;
 }
 

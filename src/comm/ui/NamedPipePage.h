@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "comm/NamedPipeSettings.h"
 #include "config/pages/SettingsPage.h"
 
 class QLabel;
 class QLineEdit;
 
-class CNamedPipePage : public CSettingsPage {
+class CNamedPipePage : public CSettingsPageOf<CNamedPipeSettings> {
     Q_OBJECT
 public:
     static constexpr int kTemplate = 6003;
@@ -18,13 +19,13 @@ public:
 
     explicit CNamedPipePage(CConfigSection* section);
 
-    bool SettingsToPage(CSettings* settings) override;
-    // False, taking nothing over, for an invalid name.
-    bool PageToSettings(CSettings* settings) override;
     // The full pipe name of the edits, or "Invalid pipe name".
     void UpdateAdjustedName();
 
 protected:
+    bool ToPage(const CNamedPipeSettings& settings) override;
+    // False, taking nothing over, for an invalid name.
+    bool FromPage(CNamedPipeSettings& settings) override;
     void DoDataExchange(ui::DataExchange& dx) override;
 
 private:

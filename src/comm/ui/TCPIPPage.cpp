@@ -19,7 +19,7 @@ constexpr int kInvalidAddress = 6002;
 
 }  // namespace
 
-CTCPIPPage::CTCPIPPage(CConfigSection* section) : CSettingsPage(kTemplate, section) {
+CTCPIPPage::CTCPIPPage(CConfigSection* section) : CSettingsPageOf(kTemplate, section) {
     setTitle(QStringLiteral("TCP/IP"));
     m_addressEdit = withId(new QLineEdit(this), 6251);
     m_portEdit = withId(new QLineEdit(this), 6252);
@@ -55,25 +55,17 @@ void CTCPIPPage::UpdateAdjustedAddress() {
                                    : ui::text(kInvalidAddress));
 }
 
-bool CTCPIPPage::SettingsToPage(CSettings* settings) {
-    if (!CSettingsPage::SettingsToPage(settings))
-        return false;
-    const auto* tcp = dynamic_cast<const CTCPIPSettings*>(settings);
-    if (!tcp)
-        return false;
-    m_address = tcp->GetAddress();
-    m_port = tcp->GetPort();
+bool CTCPIPPage::ToPage(const CTCPIPSettings& tcp) {
+    m_address = tcp.GetAddress();
+    m_port = tcp.GetPort();
     return true;
 }
 
-bool CTCPIPPage::PageToSettings(CSettings* settings) {
-    if (!CSettingsPage::PageToSettings(settings))
+bool CTCPIPPage::FromPage(CTCPIPSettings& tcp) {
+    if (!CTCPIPSettings::IsValidAddress(m_address, m_port))
         return false;
-    auto* tcp = dynamic_cast<CTCPIPSettings*>(settings);
-    if (!tcp || !CTCPIPSettings::IsValidAddress(m_address, m_port))
-        return false;
-    tcp->SetAddress(m_address);
-    tcp->SetPort(m_port);
+    tcp.SetAddress(m_address);
+    tcp.SetPort(m_port);
     return true;
 }
 

@@ -5,25 +5,26 @@
 #include <cstdint>
 #include <string>
 
+#include "comm/TCPIPSettings.h"
 #include "config/pages/SettingsPage.h"
 
 class QLabel;
 class QLineEdit;
 
-class CTCPIPPage : public CSettingsPage {
+class CTCPIPPage : public CSettingsPageOf<CTCPIPSettings> {
     Q_OBJECT
 public:
     static constexpr int kTemplate = 6006;
 
     explicit CTCPIPPage(CConfigSection* section);
 
-    bool SettingsToPage(CSettings* settings) override;
-    // False, taking nothing over, for an invalid address or port.
-    bool PageToSettings(CSettings* settings) override;
     // The socket address of the edits, or "Invalid TCP/IP address".
     void UpdateAdjustedAddress();
 
 protected:
+    bool ToPage(const CTCPIPSettings& settings) override;
+    // False, taking nothing over, for an invalid address or port.
+    bool FromPage(CTCPIPSettings& settings) override;
     void DoDataExchange(ui::DataExchange& dx) override;
 
 private:

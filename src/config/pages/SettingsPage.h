@@ -68,5 +68,26 @@ private:
     QPushButton* m_deleteButton = nullptr;
 };
 
+// A page for one settings class: the base's Description, then the class's own
+// values through ToPage and FromPage. Other settings are refused.
+template <class Settings>
+class CSettingsPageOf : public CSettingsPage {
+public:
+    using CSettingsPage::CSettingsPage;
+
+    bool SettingsToPage(CSettings* settings) override {
+        const auto* own = dynamic_cast<const Settings*>(settings);
+        return CSettingsPage::SettingsToPage(settings) && own && ToPage(*own);
+    }
+    bool PageToSettings(CSettings* settings) override {
+        auto* own = dynamic_cast<Settings*>(settings);
+        return CSettingsPage::PageToSettings(settings) && own && FromPage(*own);
+    }
+
+protected:
+    virtual bool ToPage(const Settings& settings) = 0;
+    virtual bool FromPage(Settings& settings) = 0;
+};
+
 // Registers the base page as the page of every settings class without one.
 void RegisterBaseSettingsPage();
