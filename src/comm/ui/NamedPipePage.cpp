@@ -22,9 +22,7 @@ CNamedPipePage::CNamedPipePage(CConfigSection* section) : CSettingsPageOf(kTempl
     setTitle(QStringLiteral("Named pipe"));
     m_serverEdit = withId(new QLineEdit(this), 6103);
     m_pipeEdit = withId(new QLineEdit(this), 6102);
-    m_adjustedName = withId(new QLabel(QStringLiteral("Adjusted pipe name"), this), 6101);
-    m_adjustedName->setTextFormat(Qt::PlainText);
-    m_adjustedName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_adjustedName = commui::resultLine(QStringLiteral("Adjusted pipe name"), 6101, this);
 
     auto* names = new QGridLayout;
     names->addWidget(labelFor(QStringLiteral("&Server name"), m_serverEdit), 0, 0);

@@ -21,4 +21,12 @@ inline QLabel* labelFor(const QString& text, QWidget* buddy) {
     return label;
 }
 
+// The line under a name that shows, while the user types, what it adds up to.
+inline QLabel* resultLine(const QString& initialText, int id, QWidget* page) {
+    auto* line = withId(new QLabel(initialText, page), id);
+    line->setTextFormat(Qt::PlainText);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return line;
+}
+
 }  // namespace commui

@@ -23,9 +23,7 @@ CTCPIPPage::CTCPIPPage(CConfigSection* section) : CSettingsPageOf(kTemplate, sec
     setTitle(QStringLiteral("TCP/IP"));
     m_addressEdit = withId(new QLineEdit(this), 6251);
     m_portEdit = withId(new QLineEdit(this), 6252);
-    m_adjustedAddress = withId(new QLabel(QStringLiteral("Adjusted TCP/IP address"), this), 6253);
-    m_adjustedAddress->setTextFormat(Qt::PlainText);
-    m_adjustedAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_adjustedAddress = commui::resultLine(QStringLiteral("Adjusted TCP/IP address"), 6253, this);
 
     auto* fields = new QGridLayout;
     fields->addWidget(labelFor(QStringLiteral("TCP/IP &Address"), m_addressEdit), 0, 0);
