@@ -1,5 +1,6 @@
 #include "textdoc/BasicTextDocument.h"
 
+#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QTextDocument>
 #include <algorithm>
@@ -24,6 +25,8 @@ constexpr int Opening = 65070;
 
 constexpr int kConversionChunk = 10000;
 constexpr int kProgressSteps = 1000;
+// Often enough to look alive, seldom enough not to slow the load down.
+constexpr int kProgressIntervalMs = 100;
 
 // One character through the code page conversion; breaks and characters
 // without a cp1252 byte stay.
@@ -110,13 +113,23 @@ bool CBasicTextDocument::ReadContents(std::string_view bytes) {
     progress.setMinimumDuration(0);
     progress.setRange(0, kProgressSteps);
     progress.setValue(0);
-    bool complete = m_store.setBytes(bytes, [this, &progress](double done) {
+    // The view shows the text once it is in, rather than again after every piece.
+    if (m_view)
+        m_view->setUpdatesEnabled(false);
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    bool complete = m_store.setBytes(bytes, [&](double done) {
         // A caret at the end would follow every piece, and the view with it.
         if (m_view)
             m_view->setSelection(0, 0);
-        progress.setValue(int(done * kProgressSteps));
+        if (sinceShown.elapsed() >= kProgressIntervalMs) {
+            progress.setValue(int(done * kProgressSteps));
+            sinceShown.restart();
+        }
         return !progress.wasCanceled();
     });
+    if (m_view)
+        m_view->setUpdatesEnabled(true);
     if (!complete)
         SetLoadCancelled();
     return complete;
