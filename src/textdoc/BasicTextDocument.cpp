@@ -1,5 +1,6 @@
 #include "textdoc/BasicTextDocument.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QTextDocument>
@@ -112,7 +113,8 @@ bool CBasicTextDocument::ReadContents(std::string_view bytes) {
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
     progress.setRange(0, kProgressSteps);
-    progress.setValue(0);
+    progress.show();
+    QCoreApplication::processEvents();
     // The view shows the text once it is in, rather than again after every piece.
     if (m_view)
         m_view->setUpdatesEnabled(false);
@@ -124,6 +126,7 @@ bool CBasicTextDocument::ReadContents(std::string_view bytes) {
             m_view->setSelection(0, 0);
         if (sinceShown.elapsed() >= kProgressIntervalMs) {
             progress.setValue(int(done * kProgressSteps));
+            QCoreApplication::processEvents();
             sinceShown.restart();
         }
         return !progress.wasCanceled();
