@@ -29,23 +29,26 @@ enum class Kind { Other, Header, Key };
 
 struct Line {
     std::string text;  // without its line break
-    bool crlf = true;
+    // The bytes after the text: "\r\n" or "\n"; on the last line also a lone
+    // "\r" or nothing. Kept as found, so a rewrite changes only what it must.
+    std::string eol;
     Kind kind = Kind::Other;
     std::string name;     // section name of a header, key name of a key line
     size_t valuePos = 0;  // first byte after '=' of a key line
 };
 
 struct Doc {
+    bool bom = false;  // kept, never added
     std::vector<Line> lines;
-    bool lastHasBreak = true;
-    bool crlf = true;  // the break of lines we add
 };
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
-Line makeLine(std::string text, bool crlf) {
+Line makeLine(std::string text, std::string eol) {
     Line line;
-    line.crlf = crlf;
+    line.eol = std::move(eol);
     size_t first = 0;
     while (first < text.size() && isBlankOrTab(text[first]))
         ++first;
@@ -69,38 +72,38 @@ Line makeLine(std::string text, bool crlf) {
 
 Doc parse(std::string_view content) {
     Doc doc;
-    if (content.substr(0, 3) == "\xEF\xBB\xBF")
-        content.remove_prefix(3);
-    bool styleKnown = false;
+    if (content.substr(0, kBom.size()) == kBom) {
+        content.remove_prefix(kBom.size());
+        doc.bom = true;
+    }
     size_t pos = 0;
     while (pos < content.size()) {
         size_t nl = content.find('\n', pos);
-        bool hasBreak = nl != std::string_view::npos;
-        std::string_view raw = content.substr(pos, hasBreak ? nl - pos : std::string_view::npos);
-        bool crlf = false;
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.remove_suffix(1);
-            crlf = true;
-        }
-        if (hasBreak && !styleKnown) {
-            doc.crlf = crlf;
-            styleKnown = true;
-        }
-        doc.lines.push_back(makeLine(std::string(raw), hasBreak ? crlf : doc.crlf));
-        doc.lastHasBreak = hasBreak;
-        pos = hasBreak ? nl + 1 : content.size();
+        size_t end = nl == std::string_view::npos ? content.size() : nl;
+        std::string_view raw = content.substr(pos, end - pos);
+        size_t textSize = !raw.empty() && raw.back() == '\r' ? raw.size() - 1 : raw.size();
+        size_t next = nl == std::string_view::npos ? content.size() : nl + 1;
+        doc.lines.push_back(makeLine(std::string(raw.substr(0, textSize)),
+                                     std::string(content.substr(pos + textSize, next - pos - textSize))));
+        pos = next;
     }
     return doc;
 }
 
 std::string serialize(const Doc& doc) {
-    std::string out;
-    for (size_t i = 0; i < doc.lines.size(); ++i) {
-        out += doc.lines[i].text;
-        if (i + 1 < doc.lines.size() || doc.lastHasBreak)
-            out += doc.lines[i].crlf ? "\r\n" : "\n";
-    }
+    std::string out(doc.bom ? kBom : std::string_view());
+    for (const Line& line : doc.lines)
+        out.append(line.text).append(line.eol);
     return out;
+}
+
+// The break of lines we add: that of the file's first broken line; CR LF for a
+// file without one, as for a new file.
+std::string lineBreakOf(const Doc& doc) {
+    for (const Line& line : doc.lines)
+        if (!line.eol.empty() && line.eol.back() == '\n')
+            return line.eol;
+    return "\r\n";
 }
 
 struct SectionRange {
@@ -108,15 +111,9 @@ struct SectionRange {
     size_t end;  // one past its last line
 };
 
-// Names asked for are trimmed as the names of the file are, so a section or
-// key written with surrounding blanks is found again.
-bool sameName(const std::string& inFile, std::string_view asked) {
-    return equalsNoCase(inFile, trimBlanksAndTabs(asked));
-}
-
 std::optional<SectionRange> findSection(const Doc& doc, std::string_view section) {
     for (size_t i = 0; i < doc.lines.size(); ++i) {
-        if (doc.lines[i].kind != Kind::Header || !sameName(doc.lines[i].name, section))
+        if (doc.lines[i].kind != Kind::Header || !namesMatch(doc.lines[i].name, section))
             continue;
         size_t end = i + 1;
         while (end < doc.lines.size() && doc.lines[end].kind != Kind::Header)
@@ -128,7 +125,7 @@ std::optional<SectionRange> findSection(const Doc& doc, std::string_view section
 
 std::optional<size_t> findKey(const Doc& doc, const SectionRange& range, std::string_view key) {
     for (size_t i = range.header + 1; i < range.end; ++i)
-        if (doc.lines[i].kind == Kind::Key && sameName(doc.lines[i].name, key))
+        if (doc.lines[i].kind == Kind::Key && namesMatch(doc.lines[i].name, key))
             return i;
     return std::nullopt;
 }
@@ -152,9 +149,16 @@ struct Op {
 };
 
 void insertLine(Doc& doc, size_t at, std::string text) {
-    if (at == doc.lines.size())
-        doc.lastHasBreak = true;  // the old last line gets its break, so does the new one
-    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), makeLine(std::move(text), doc.crlf));
+    std::string eol = lineBreakOf(doc);
+    if (at == doc.lines.size() && !doc.lines.empty()) {
+        // The old last line gets its break; a lone CR becomes CR LF.
+        std::string& last = doc.lines.back().eol;
+        if (last.empty())
+            last = eol;
+        else if (last == "\r")
+            last += '\n';
+    }
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), makeLine(std::move(text), std::move(eol)));
 }
 
 void eraseSections(Doc& doc, const std::function<bool(const std::string&)>& match) {
@@ -180,7 +184,7 @@ void apply(Doc& doc, const Op& op) {
         }
         if (auto at = findKey(doc, *range, op.key)) {
             Line& line = doc.lines[*at];
-            line = makeLine(line.text.substr(0, line.valuePos) + op.value, line.crlf);
+            line = makeLine(line.text.substr(0, line.valuePos) + op.value, std::move(line.eol));
             return;
         }
         size_t after = range->header;
@@ -195,12 +199,12 @@ void apply(Doc& doc, const Op& op) {
         if (!range)
             return;
         for (size_t i = range->end; i-- > range->header + 1;)
-            if (doc.lines[i].kind == Kind::Key && sameName(doc.lines[i].name, op.key))
+            if (doc.lines[i].kind == Kind::Key && namesMatch(doc.lines[i].name, op.key))
                 doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
     case Op::Type::DeleteSection:
-        eraseSections(doc, [&](const std::string& name) { return sameName(name, op.section); });
+        eraseSections(doc, [&](const std::string& name) { return namesMatch(name, op.section); });
         return;
     case Op::Type::DeletePrefix:
         eraseSections(doc, [&](const std::string& name) {
@@ -449,6 +453,10 @@ bool holdsLineBreakOrNul(std::string_view text) {
 
 }  // namespace
 
+bool namesMatch(std::string_view a, std::string_view b) {
+    return equalsNoCase(trimBlanksAndTabs(a), trimBlanksAndTabs(b));
+}
+
 std::string_view trimBlanksAndTabs(std::string_view text) {
     while (!text.empty() && isBlankOrTab(text.front()))
         text.remove_prefix(1);
@@ -481,7 +489,9 @@ bool File::hasSection(std::string_view section) const { return findSection(*curr
 
 std::vector<std::string> File::sectionNames() const {
     std::vector<std::string> names;
-    for (const Line& line : current(m_path)->lines)
+    // Held here: the document may be a batch's copy or a cache entry another write replaces.
+    const auto doc = current(m_path);
+    for (const Line& line : doc->lines)
         if (line.kind == Kind::Header)
             names.push_back(line.name);
     return names;
@@ -502,7 +512,11 @@ bool File::write(std::string_view section, std::string_view key, std::string_vie
         os::logWarning("ini", "refused a value holding a line break or NUL for " + m_path);
         return false;
     }
+    // A name the line could not be read back by: the key's line would be a
+    // header or a comment, or the header would end early.
+    const std::string_view trimmedKey = trimBlanksAndTabs(key);
     if (section.empty() || key.empty() || key.find('=') != std::string_view::npos ||
+        (!trimmedKey.empty() && (trimmedKey.front() == '[' || trimmedKey.front() == ';')) ||
         section.find(']') != std::string_view::npos)
         return false;
     return submit(m_path, Op{Op::Type::Write, std::string(section), std::string(key), std::string(value)});

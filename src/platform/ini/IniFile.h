@@ -42,8 +42,10 @@ public:
     // Key names of the first section of that name, in file order.
     std::vector<std::string> keyNames(std::string_view section) const;
 
-    // Writes the value as it is; refuses CR, LF and NUL (false). Creates the
-    // file, missing directories and the section as needed.
+    // Writes the value as it is; refuses CR, LF and NUL (false), and names the
+    // line could not be read back by. Creates the file, missing directories and
+    // the section as needed. A write changes only the lines it must: the
+    // byte-order mark and every other line keep their bytes.
     bool write(std::string_view section, std::string_view key, std::string_view value);
     // Removes the key's lines from the first section of that name.
     bool deleteKey(std::string_view section, std::string_view key);
@@ -83,5 +85,10 @@ WriteFailureHandler setWriteFailureHandler(WriteFailureHandler handler);
 
 // Trims blanks and tabs at both ends.
 std::string_view trimBlanksAndTabs(std::string_view text);
+
+// The one rule for names: two section or key names name the same thing when
+// they are equal after trimming blanks and tabs and folding ASCII case. The
+// address books name their entries by it too.
+bool namesMatch(std::string_view a, std::string_view b);
 
 }  // namespace ini

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 
 #include "fixtures/TempDir.h"
@@ -94,6 +96,12 @@ TEST(IniFileRead, ListsSectionsAndKeysInFileOrder) {
     EXPECT_EQ(file.keyNames("other"), (std::vector<std::string>{"Name"}));
     EXPECT_TRUE(file.hasSection("OTHER"));
     EXPECT_FALSE(file.hasSection("Nowhere"));
+
+    // The list is taken from a copy that holds the batch's pending write.
+    ini::File pending(dir.write("pending.ini", "[0\ns="));
+    ini::Batch batch(pending.path());
+    ASSERT_TRUE(pending.write("1", "k", "v"));
+    EXPECT_EQ(pending.sectionNames(), (std::vector<std::string>{"0", "1"}));
 }
 
 struct WriteCase {
@@ -136,12 +144,42 @@ TEST(IniFileWrite, ChangesOnlyWhatItMust) {
          "[S]\r\nA=1\r\n"},
         {"NUL refused", "[S]\r\nA=1\r\n",
          [](ini::File& f) { return !f.write("S", "A", std::string_view("x\0y", 3)); }, "[S]\r\nA=1\r\n"},
+        {"keys whose line would be a header or a comment refused", "[S]\r\nA=1\r\n",
+         [](ini::File& f) { return !f.write("S", "[T", "1") && !f.write("S", " ;x", "1"); }, "[S]\r\nA=1\r\n"},
+        // Lines the write does not change keep their bytes.
+        {"the byte-order mark kept", "\xEF\xBB\xBF[S]\r\nA=1\r\n", [](ini::File& f) { return f.write("S", "A", "2"); },
+         "\xEF\xBB\xBF[S]\r\nA=2\r\n"},
+        {"a doubled mark keeps the line behind it hidden", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nX=1\r\n[B]\r\nY=1\r\n",
+         [](ini::File& f) { return f.write("B", "Y", "2") && !f.hasSection("A"); },
+         "\xEF\xBB\xBF\xEF\xBB\xBF[A]\r\nX=1\r\n[B]\r\nY=2\r\n"},
+        {"a lone CR ending the last line kept", "[S]\r\nA=1\r\nB=2\r", [](ini::File& f) { return f.write("S", "A", "3"); },
+         "[S]\r\nA=3\r\nB=2\r"},
+        {"a lone CR completed when a line follows", "[S]\nA=1\r", [](ini::File& f) { return f.write("S", "B", "2"); },
+         "[S]\nA=1\r\nB=2\n"},
+        {"mixed line ends kept, new lines take the first one's", "[S]\nA=1\r\nB=2\n",
+         [](ini::File& f) { return f.write("S", "A", "3") && f.write("S", "C", "4"); }, "[S]\nA=3\r\nB=2\nC=4\n"},
+        {"a changed last line keeps having no break", "[S]\r\nA=1", [](ini::File& f) { return f.write("S", "A", "2"); },
+         "[S]\r\nA=2"},
+        {"deleting a last line without break keeps the empty line before it", "[S]\r\nA=1\r\n\r\nB=2",
+         [](ini::File& f) { return f.deleteKey("S", "B"); }, "[S]\r\nA=1\r\n\r\n"},
+        {"an emptied file starts again as a new one", "[S]\nA=1\n",
+         [](ini::File& f) { return f.deleteSection("S") && f.write("T", "B", "2"); }, "[T]\r\nB=2\r\n"},
+        {"an emptied file keeps its mark", "\xEF\xBB\xBF[S]\nA=1\n", [](ini::File& f) { return f.deleteSection("S"); },
+         "\xEF\xBB\xBF"},
     };
+    // Every case key by key and again in one batch: both give the same bytes.
     for (const auto& c : cases) {
-        TempDir dir;
-        ini::File file(dir.write("a.ini", c.before));
-        EXPECT_TRUE(c.change(file)) << c.name;
-        EXPECT_EQ(dir.read("a.ini"), c.after) << c.name;
+        for (bool batched : {false, true}) {
+            TempDir dir;
+            ini::File file(dir.write("a.ini", c.before));
+            {
+                std::optional<ini::Batch> batch;
+                if (batched)
+                    batch.emplace(file.path());
+                EXPECT_TRUE(c.change(file)) << c.name << (batched ? " (batch)" : "");
+            }
+            EXPECT_EQ(dir.read("a.ini"), c.after) << c.name << (batched ? " (batch)" : "");
+        }
     }
 }
 
