@@ -1,45 +1,9 @@
 #include "config/SectionArchive.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "config/Settings.h"
-#include "platform/codepage/AsciiCase.h"
+#include "platform/ini/IniFile.h"
 
 QM_IMPLEMENT_CLASS(CSectionArchive, CConfigStorage, true, 0)
-
-namespace {
-
-// The file's lines as a text-mode read with a 299-byte buffer sees them: CR LF
-// becomes LF, and a longer line comes in pieces of 298 bytes.
-std::vector<std::string> readLinePieces(const std::string& path) {
-    std::vector<std::string> pieces;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return pieces;
-    std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::string text;
-    text.reserve(content.size());
-    for (size_t i = 0; i < content.size(); ++i)
-        if (!(content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n'))
-            text += content[i];
-    constexpr size_t kPiece = 298;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        size_t end = nl == std::string::npos ? text.size() : nl + 1;
-        if (end - pos > kPiece)
-            end = pos + kPiece;
-        std::string piece = text.substr(pos, end - pos);
-        if (!piece.empty() && piece.back() == '\n')
-            piece.pop_back();
-        pieces.push_back(std::move(piece));
-        pos = end;
-    }
-    return pieces;
-}
-
-}  // namespace
 
 CSectionArchive::CSectionArchive(std::string directory, std::string fileName, const rtti::Class* settingsClass)
     : CConfigStorage(std::move(directory), std::move(fileName)),
@@ -71,25 +35,46 @@ bool CSectionArchive::LoadEntries() {
 int CSectionArchive::CreateSectionsFromFile() {
     if (!m_settingsClass)
         return 0;
-    for (const std::string& line : readLinePieces(GetPath())) {
-        if (line.size() < 2 || line.front() != '[' || line.find(']') != line.size() - 1)
+    // The sections as the INI engine finds them, each name once: every entry
+    // listed is one the engine reads and writes, and none hides another.
+    for (const std::string& name : ini::File(GetPath()).sectionNames()) {
+        if (name.empty() || HasSectionNamed(name))
             continue;
         CSettings* settings = NewSettings();
         if (!settings)
             continue;
-        Add(new CConfigSection(this, line.substr(1, line.size() - 2), settings));
+        // Until its section says otherwise, an entry is named by its section.
+        settings->SetDescription(name);
+        settings->SetModified(false);
+        Add(new CConfigSection(this, name, settings));
     }
     return static_cast<int>(m_sections.size());
 }
 
 CConfigSection* CSectionArchive::FindEntry(const std::string& name) const {
-    if (name.empty())
+    if (ini::trimBlanksAndTabs(name).empty())
         return nullptr;
-    const std::string wanted = codepage::toUpperAscii(name);
     for (CConfigSection* s : m_sections)
-        if (s->GetSettings() && codepage::toUpperAscii(s->GetSettings()->GetDescription()) == wanted)
+        if (s->GetSettings() && ini::namesMatch(s->GetSettings()->GetDescription(), name))
             return s;
     return nullptr;
+}
+
+bool CSectionArchive::HasSectionNamed(const std::string& name) const {
+    for (const CConfigSection* s : m_sections)
+        if (ini::namesMatch(s->GetName(), name))
+            return true;
+    return false;
+}
+
+std::string CSectionArchive::FreeSectionName(const std::string& description) const {
+    // An entry renamed by hand keeps its section, so a new entry may find the
+    // name taken; it gets the first free one rather than writing into another.
+    const std::string base(ini::trimBlanksAndTabs(description));
+    std::string name = base;
+    for (int n = 2; HasSectionNamed(name) || ini::File(GetPath()).hasSection(name); ++n)
+        name = base + " (" + std::to_string(n) + ")";
+    return name;
 }
 
 bool CSectionArchive::AddEntry(CConfigSection* prototype) {
@@ -97,7 +82,7 @@ bool CSectionArchive::AddEntry(CConfigSection* prototype) {
         return false;
     const CSettings* values = prototype->GetSettings();
     const std::string description = values->GetDescription();
-    if (description.empty())
+    if (ini::trimBlanksAndTabs(description).empty())
         return false;
     CConfigSection* entry = FindEntry(description);
     if (entry) {
@@ -106,7 +91,7 @@ bool CSectionArchive::AddEntry(CConfigSection* prototype) {
         CSettings* copy = values->Clone();
         if (!copy)
             return false;
-        entry = new CConfigSection(this, description, copy);
+        entry = new CConfigSection(this, FreeSectionName(description), copy);
         Add(entry);
     }
     return entry->Save();
@@ -115,10 +100,7 @@ bool CSectionArchive::AddEntry(CConfigSection* prototype) {
 bool CSectionArchive::RemoveEntry(CConfigSection* section) {
     if (!section || !section->GetSettings())
         return false;
-    const std::string description = section->GetSettings()->GetDescription();
-    if (description.empty())
-        return false;
-    CConfigSection* entry = FindEntry(description);
+    CConfigSection* entry = FindEntry(section->GetSettings()->GetDescription());
     if (!entry || !Remove(entry))
         return false;
     DeleteSection(entry->GetName());

@@ -1,8 +1,9 @@
 #pragma once
 // An address book: an INI file whose every section is one named entry of a
 // single settings class (named pipes, TCP/IP partners, telephone connections).
-// Entries are found by their Description, compared without regard to case;
-// the section name is used only inside the file.
+// Entries are found by their Description, compared as the INI engine compares
+// names (blanks and tabs around them ignored, ASCII case folded); the section
+// name is used only inside the file.
 
 #include "config/ConfigStorage.h"
 
@@ -23,13 +24,16 @@ public:
     virtual bool AddEntry(CConfigSection* prototype);
     // Removes the entry with the section's Description, from the list and the file.
     virtual bool RemoveEntry(CConfigSection* section);
-    // One entry per section header of the file; returns the entry count.
+    // One entry per section of the file, as the INI engine finds them (a name
+    // found twice gives one entry); returns the entry count.
     virtual int CreateSectionsFromFile();
 
     const rtti::Class* GetSettingsClass() const { return m_settingsClass; }
 
 private:
     CSettings* NewSettings() const;
+    bool HasSectionNamed(const std::string& name) const;
+    std::string FreeSectionName(const std::string& description) const;
 
     const rtti::Class* m_settingsClass = nullptr;
 };

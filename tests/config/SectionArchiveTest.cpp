@@ -16,19 +16,21 @@ std::vector<std::string> descriptions(const CSectionArchive& archive) {
     return out;
 }
 
-TEST(SectionArchive, ScansHeaderLinesOnly) {
+TEST(SectionArchive, ListsTheSectionsTheIniEngineFinds) {
     const struct {
         const char* name;
         std::string file;
         std::vector<std::string> entries;
     } cases[] = {
         {"plain entries", "[A]\r\nDescription=Alpha\r\n[B]\r\nDescription=Beta\r\n", {"A=Alpha", "B=Beta"}},
-        {"a leading blank hides a header from the book", "[A]\r\n [C]\r\nDescription=x\r\n[B]\r\n", {"A=", "B="}},
-        {"two closing brackets", "[A]]\r\n[B]\r\n", {"B="}},
-        {"text after the bracket", "[A] x\r\n[B]\n", {"B="}},
-        {"an empty name is kept", "[]\r\n", {"="}},
-        {"no line end at the end", "[A]", {"A="}},
-        {"a long line comes in pieces", std::string(298, 'x') + "[P]\r\n", {"P="}},
+        {"a section without Description is named by its section", "[A]\r\nValue=1\r\n", {"A=A"}},
+        {"a leading blank", "[A]\r\n [C]\r\nDescription=x\r\n[B]\r\n", {"A=A", "C=x", "B=B"}},
+        {"text after the bracket", "[Plant] ;old\r\nDescription=Plant\r\n", {"Plant=Plant"}},
+        {"two closing brackets", "[A]]\r\n", {"A=A"}},
+        {"a name found twice is one entry", "[A]\r\nDescription=first\r\n[ a ]\r\nDescription=second\r\n", {"A=first"}},
+        {"an empty name names nothing", "[]\r\n[ ]\r\n", {}},
+        {"no line end at the end", "[A]", {"A=A"}},
+        {"a long line is one line", std::string(298, 'x') + "[P]\r\n", {}},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -86,6 +88,49 @@ TEST(SectionArchive, StoresReplacesAndRemovesEntries) {
 
     CSectionArchive reread(dir.path(), "book.ini", QM_RUNTIME_CLASS(CTestSettings));
     EXPECT_EQ(descriptions(reread), (std::vector<std::string>{"Station=STATION", "New one=New one"}));
+}
+
+// Whatever names the same section for the INI engine names the same entry:
+// storing never writes into another entry's section.
+TEST(SectionArchive, StoringNeverOverwritesAnotherEntry) {
+    const struct {
+        const char* name;
+        std::string file;
+        const char* description;
+        std::vector<std::string> entries;  // after a restart: section=Description:Value
+        const char* header;                // still in the file
+    } cases[] = {
+        {"a trailing blank names the same entry", "[Plant]\r\nDescription=Plant\r\nValue=1\r\n", "Plant ",
+         {"Plant=Plant :2"}, "[Plant]\r\n"},
+        {"a hand-edited header keeps its entry", "[Plant] ;old\r\nDescription=Plant\r\nValue=1\r\n", "plant",
+         {"Plant=plant:2"}, "[Plant] ;old\r\n"},
+        {"a section named after another Description gets a free name",
+         "[Plant]\r\nDescription=Factory\r\nValue=1\r\n[Plant (2)]\r\nDescription=Mill\r\nValue=1\r\n", "Plant",
+         {"Plant=Factory:1", "Plant (2)=Mill:1", "Plant (3)=Plant:2"}, "[Plant]\r\n"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.write("book.ini", c.file);
+        {
+            CSectionArchive archive(dir.path(), "book.ini", QM_RUNTIME_CLASS(CTestSettings));
+            const size_t before = archive.GetSections().size();
+            CTestSettings values;
+            values.SetDescription(c.description);
+            values.SetValue(2);
+            CConfigSection prototype(nullptr, "", &values);
+            ASSERT_TRUE(archive.AddEntry(&prototype)) << c.name;
+            EXPECT_EQ(archive.GetSections().size(), c.entries.size()) << c.name;
+            EXPECT_GE(archive.GetSections().size(), before) << c.name;
+        }
+        CSectionArchive reread(dir.path(), "book.ini", QM_RUNTIME_CLASS(CTestSettings));
+        std::vector<std::string> entries;
+        for (const CConfigSection* s : reread.GetSections()) {
+            const auto* settings = static_cast<const CTestSettings*>(s->GetSettings());
+            entries.push_back(s->GetName() + "=" + settings->GetDescription() + ":" + std::to_string(settings->GetValue()));
+        }
+        EXPECT_EQ(entries, c.entries) << c.name << "\n" << dir.read("book.ini");
+        EXPECT_NE(dir.read("book.ini").find(c.header), std::string::npos) << c.name;
+    }
 }
 
 TEST(SectionArchive, ADescriptionWithBlanksAroundItKeepsItsEntry) {

@@ -12,6 +12,7 @@
 #include "config/ConfigStorage.h"
 #include "config/SectionArchive.h"
 #include "config/Settings.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
 
@@ -100,11 +101,13 @@ void CSettingsPage::FillDescriptionCombo() {
         if (CSettings* settings = entry->GetSettings())
             ui::insertSorted(m_descriptionCombo, ui::toQString(settings->GetDescription()),
                              QVariant::fromValue(static_cast<void*>(entry)));
-    int found = m_descriptionCombo->findText(ui::toQString(m_description), Qt::MatchFixedString);
-    if (found >= 0) {
-        m_descriptionCombo->setCurrentIndex(found);
-        return;
-    }
+    // The entry the book itself would take for the Description.
+    if (CConfigSection* wanted = GetArchive()->FindEntry(m_description))
+        for (int i = 0; i < m_descriptionCombo->count(); ++i)
+            if (EntryAt(i) == wanted) {
+                m_descriptionCombo->setCurrentIndex(i);
+                return;
+            }
     SettingsToPage(GetSettings());
     UpdateData(false);
 }
@@ -147,10 +150,9 @@ void CSettingsPage::OnDeleteEntry() {
     if (!HasArchive())
         return;
     // Only the entry the combo shows: typing another name selects nothing.
-    int index = m_descriptionCombo->currentIndex();
-    CConfigSection* entry =
-        index >= 0 && m_descriptionCombo->itemText(index) == m_descriptionCombo->currentText() ? EntryAt(index) : nullptr;
-    if (!entry)
+    CConfigSection* entry = EntryAt(m_descriptionCombo->currentIndex());
+    const std::optional<std::string> typed = ui::fromQString(m_descriptionCombo->currentText());
+    if (!entry || !typed || !ini::namesMatch(entry->GetSettings()->GetDescription(), *typed))
         return;
     GetArchive()->RemoveEntry(entry);
     FillDescriptionCombo();
@@ -158,8 +160,12 @@ void CSettingsPage::OnDeleteEntry() {
 }
 
 void CSettingsPage::DoDataExchange(ui::DataExchange& dx) {
-    if (m_descriptionCombo)
-        dx.Text(m_descriptionCombo->lineEdit(), m_description, kDescriptionLimit);
+    if (!m_descriptionCombo)
+        return;
+    dx.Text(m_descriptionCombo->lineEdit(), m_description, kDescriptionLimit);
+    // Blanks around a Description name nothing: the book and its file ignore them.
+    if (dx.saving())
+        m_description = std::string(ini::trimBlanksAndTabs(m_description));
 }
 
 bool CSettingsPage::OnInitDialog() {

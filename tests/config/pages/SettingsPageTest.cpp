@@ -123,8 +123,8 @@ TEST_F(SettingsPages, SavingAnEntryNeedsADescriptionWithoutBrackets) {
     EXPECT_FALSE(dir.exists("Book.ini"));
 }
 
-TEST_F(SettingsPages, SavingReplacesTheEntryWhoseDescriptionDiffersOnlyInCase) {
-    auto book = makeBook("[Station A]\r\nDescription=Station A\r\n[Bench]\r\nDescription=Bench\r\n");
+TEST_F(SettingsPages, SavingReplacesTheEntryOfTheSameNameInAnotherCaseOrWithBlanks) {
+    auto book = makeBook("[Station A]\r\nDescription=Station A\r\n[Bench] ;by hand\r\nDescription=Bench\r\n");
     bindWithBook(book.get());
     auto sheet = showSheet();
     CSettingsPage* p = page(*sheet);
@@ -132,6 +132,9 @@ TEST_F(SettingsPages, SavingReplacesTheEntryWhoseDescriptionDiffersOnlyInCase) {
 
     type(p, "STATION a");
     p->GetSaveButton()->click();
+    type(p, " Bench\t");
+    p->GetSaveButton()->click();
+    EXPECT_EQ(p->GetDescriptionCombo()->currentText(), "Bench");
     type(p, "Annex");
     p->GetSaveButton()->click();
 
@@ -142,6 +145,8 @@ TEST_F(SettingsPages, SavingReplacesTheEntryWhoseDescriptionDiffersOnlyInCase) {
     ASSERT_EQ(reread->GetSections().size(), 3u);
     EXPECT_EQ(reread->GetSections()[0]->GetName(), "Station A");
     EXPECT_EQ(reread->GetSections()[0]->GetSettings()->GetDescription(), "STATION a");
+    EXPECT_EQ(reread->GetSections()[1]->GetSettings()->GetDescription(), "Bench");
+    EXPECT_NE(dir.read("Book.ini").find("[Bench] ;by hand\r\nDescription=Bench\r\n"), std::string::npos);
     // Storing entries leaves the live settings alone.
     EXPECT_EQ(settings.GetDescription(), "Line 1");
     EXPECT_EQ(live, "Line 1");
