@@ -120,6 +120,10 @@ WindowPlacement CWorkspaceManager::GetWindowPlacement(QWidget* window) const {
 bool CWorkspaceManager::RestoreWindowPlacement(QWidget* window, const WindowPlacement& placement) {
     if (!window || placement.length != kPlacementLength)
         return false;
+    if (!placement.HasSaneRect()) {
+        os::logWarning("app", "a window placement with an impossible rectangle is skipped");
+        return false;
+    }
     QRect rect(placement.left, placement.top, placement.right - placement.left, placement.bottom - placement.top);
     if (auto* frame = dynamic_cast<ui::CMDIChildWnd*>(window); frame && frame->subWindow()) {
         QMdiSubWindow* sub = frame->subWindow();

@@ -26,6 +26,13 @@ std::array<int32_t*, 11> fields(WindowPlacement& p) {
 
 }  // namespace
 
+bool WindowPlacement::HasSaneRect() const {
+    for (int32_t edge : {left, top, right, bottom})
+        if (edge < -kMaxCoordinate || edge > kMaxCoordinate)
+            return false;
+    return true;
+}
+
 std::optional<std::vector<uint8_t>> WorkspaceRecord::Encode() const {
     if (path.size() >= kTextField || filterName.size() >= kTextField)
         return std::nullopt;

@@ -22,6 +22,11 @@ struct WindowPlacement {
     int32_t maxX = -1, maxY = -1;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 
+    // Beyond this no screen reaches; the edges of a placement that can be
+    // used lie within it, so its sizes never overflow.
+    static constexpr int32_t kMaxCoordinate = 1 << 24;
+    bool HasSaneRect() const;
+
     bool operator==(const WindowPlacement&) const = default;
 };
 

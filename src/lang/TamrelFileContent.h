@@ -27,10 +27,12 @@ public:
     virtual void GetLine(int index, std::string& text) const = 0;
 };
 
-// The lines of a list of texts.
+// The lines of a list of texts, which must outlive the source: a temporary
+// list is refused, since the source would keep a dangling reference.
 class StringListSource : public LineSource {
 public:
     explicit StringListSource(const std::vector<std::string>& lines) : m_lines(lines) {}
+    explicit StringListSource(const std::vector<std::string>&& lines) = delete;
     int GetLineCount() const override { return static_cast<int>(m_lines.size()); }
     void GetLine(int index, std::string& text) const override { text = m_lines[static_cast<size_t>(index)]; }
 

@@ -213,6 +213,27 @@ TEST_F(SavedWorkspace, AFileOfTheCommandLineThatDoesNotOpenEndsTheStart) {
     EXPECT_EQ(program.boxTexts().size(), 1);
 }
 
+TEST_F(SavedWorkspace, ACorruptRectangleSkipsThePlacement) {
+    const std::string doc = file("doc.tml");
+    WindowPlacement corrupt = placement(1, {});
+    corrupt.left = -2;
+    corrupt.right = 0x7FFFFFFF;
+    corrupt.bottom = 100;
+    ASSERT_TRUE(program.start());
+    const QRect unplaced = program.app().frame().geometry();
+    program.exit();
+    putRecord("MainFrame", {"", "", 0, corrupt});
+    corrupt.showCommand = WindowPlacement::ShowMaximized;
+    putRecord("Window 1", {doc, "Tamrel Document (*.tml)", 0xFF00, corrupt});
+
+    program.makeApp();
+    ASSERT_TRUE(program.start());
+    EXPECT_EQ(program.app().frame().geometry(), unplaced) << "the main window keeps its default place";
+    std::vector<ui::CDocument*> restored = documents();
+    ASSERT_EQ(restored.size(), 1u) << "the document still opens";
+    EXPECT_FALSE(windowOf(restored[0])->isMaximized());
+}
+
 TEST_F(SavedWorkspace, TheMainWindowIsKeptInsideTheScreen) {
     putRecord("MainFrame", {"", "", 0, placement(1, {5000, 4000, 600, 400})});
     ASSERT_TRUE(program.start());

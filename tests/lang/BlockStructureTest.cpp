@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <type_traits>
 #include <vector>
 
 #include "LangTestSupport.h"
@@ -13,6 +14,10 @@
 namespace {
 
 using langtest::LoadedDefinition;
+
+// A source keeps a reference to its list: over a temporary it would dangle.
+static_assert(!std::is_constructible_v<lang::StringListSource, std::vector<std::string>>);
+static_assert(std::is_constructible_v<lang::StringListSource, const std::vector<std::string>&>);
 
 struct Span {
     int begin;

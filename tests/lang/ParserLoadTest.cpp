@@ -237,13 +237,14 @@ TEST_F(ParserLoad, DroppedRecordsAreLoggedAsDebugLines) {
             logged.emplace_back(text);
     });
     Sections s;
-    s.categories = "LastID=1\nCategory0=-1,10,Main\nCategory1=-1,,Name\n";
+    s.categories = "LastID=1\nCategory0=-1,10,Main\nCategory1=-1,,Name\x1B[2J\n";
     s.blocks = "LastID=1\nBlock0=(0),(0)\nBlock1=(5),(0)\n";
     const bool loaded = load(s);
     os::setLogSink(nullptr);
     EXPECT_TRUE(loaded);
     ASSERT_EQ(logged.size(), 2u);
-    EXPECT_NE(logged[0].find("Category1=-1,,Name"), std::string::npos);
+    EXPECT_NE(logged[0].find("Category1=-1,,Name\\x1B[2J: record dropped"), std::string::npos)
+        << "control characters of the file are escaped: " << logged[0];
     EXPECT_NE(logged[1].find("Block1=(5),(0)"), std::string::npos);
 }
 

@@ -14,6 +14,22 @@ LogSink& sink() {
     static LogSink* s = new LogSink;
     return *s;
 }
+
+std::string escapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 void setLogSink(LogSink newSink) {
@@ -22,14 +38,16 @@ void setLogSink(LogSink newSink) {
 }
 
 void log(LogLevel level, std::string_view category, std::string_view text) {
+    // Log lines quote outside bytes (file values, station replies): one record
+    // stays one line, and no control sequence reaches a terminal.
+    const std::string line = escapeControls(text);
     std::lock_guard lock(sinkMutex());
     if (sink()) {
-        sink()(level, category, text);
+        sink()(level, category, line);
         return;
     }
     if (level == LogLevel::Warning)
-        std::fprintf(stderr, "quillmar.%.*s: %.*s\n", static_cast<int>(category.size()), category.data(),
-                     static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "quillmar.%.*s: %s\n", static_cast<int>(category.size()), category.data(), line.c_str());
 }
 
 }  // namespace os

@@ -14,6 +14,7 @@ enum class LogLevel { Debug, Info, Warning };
 using LogSink = std::function<void(LogLevel, std::string_view category, std::string_view text)>;
 
 void setLogSink(LogSink sink);
+// Control characters of the text (0x00-0x1F, 0x7F) reach the sink as \xHH.
 void log(LogLevel level, std::string_view category, std::string_view text);
 
 inline void logDebug(std::string_view category, std::string_view text) { log(LogLevel::Debug, category, text); }

@@ -1,6 +1,10 @@
 #include "platform/strings/StringTable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -98,6 +102,29 @@ std::string escape(std::string_view in) {
     return out;
 }
 
+const char* flagsAllowed(char conversion) {
+    switch (conversion) {
+    case 'd':
+    case 'i': return "-+ 0";
+    case 'u': return "-0";
+    case 'x':
+    case 'X': return "-#0";
+    case 'f':
+    case 'g': return "-+ #0";
+    default: return "-";
+    }
+}
+
+long long saturatedInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(std::numeric_limits<long long>::min()))
+        return std::numeric_limits<long long>::min();
+    if (value >= static_cast<double>(std::numeric_limits<long long>::max()))
+        return std::numeric_limits<long long>::max();
+    return static_cast<long long>(value);
+}
+
 }  // namespace
 
 const std::map<int, std::string>& builtIn() { return kBuiltIn; }
@@ -168,6 +195,7 @@ std::string resourceFileText() {
 }
 
 std::string formatText(std::string_view format, const std::vector<Arg>& args) {
+    constexpr size_t kMaxFieldWidth = 1024;
     std::string out;
     size_t next = 0;
     for (size_t i = 0; i < format.size(); ++i) {
@@ -180,15 +208,23 @@ std::string formatText(std::string_view format, const std::vector<Arg>& args) {
             out += '%';
             continue;
         }
-        std::string spec = "%";
+        std::string flags;
         while (i < format.size() && std::string_view("-+ #0").find(format[i]) != std::string_view::npos)
-            spec += format[i++];
-        while (i < format.size() && format[i] >= '0' && format[i] <= '9')
-            spec += format[i++];
-        if (i < format.size() && format[i] == '.') {
-            spec += format[i++];
+            flags += format[i++];
+        // Widths and precisions come from the resource file too: a huge one
+        // would ask for gigabytes, so each is held to a line's worth.
+        auto number = [&]() {
+            size_t value = 0;
             while (i < format.size() && format[i] >= '0' && format[i] <= '9')
-                spec += format[i++];
+                value = std::min(value * 10 + static_cast<size_t>(format[i++] - '0'), kMaxFieldWidth);
+            return value;
+        };
+        std::string width, precision;
+        if (i < format.size() && format[i] >= '0' && format[i] <= '9')
+            width = std::to_string(number());
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            precision = "." + std::to_string(number());
         }
         while (i < format.size() && (format[i] == 'l' || format[i] == 'h'))
             ++i;
@@ -204,12 +240,21 @@ std::string formatText(std::string_view format, const std::vector<Arg>& args) {
         if (next >= args.size())
             continue;
         const Arg& arg = args[next++];
+        // Only what the C library defines for the conversion: no '#' on a text,
+        // no precision on a character.
+        std::string spec = "%";
+        for (char flag : flags)
+            if (std::string_view(flagsAllowed(conv)).find(flag) != std::string_view::npos)
+                spec += flag;
+        spec += width;
+        if (conv != 'c')
+            spec += precision;
         auto asInt = [&]() -> long long {
             if (auto p = std::get_if<int64_t>(&arg))
                 return *p;
             if (auto d = std::get_if<double>(&arg))
-                return static_cast<long long>(*d);
-            return std::atoll(std::get<std::string>(arg).c_str());
+                return saturatedInt(*d);
+            return std::strtoll(std::get<std::string>(arg).c_str(), nullptr, 10);
         };
         auto asDouble = [&]() -> double {
             if (auto d = std::get_if<double>(&arg))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 
 #include "fixtures/TempDir.h"
 
@@ -14,7 +15,7 @@ TEST(StringTable, FillsFormatsWithTypedArguments) {
     const struct {
         const char* format;
         std::vector<strings::Arg> args;
-        const char* expected;
+        std::string expected;
     } cases[] = {
         {"The file (%s) \nis gone", {std::string("/a/b%d.tml")}, "The file (/a/b%d.tml) \nis gone"},
         {"%d of %ld", {int64_t(3), int64_t(-4)}, "3 of -4"},
@@ -29,6 +30,11 @@ TEST(StringTable, FillsFormatsWithTypedArguments) {
         {"odd %q end", {}, "odd %q end"},
         {"cut %", {}, "cut %"},
         {"%u", {int64_t(-1)}, "4294967295"},
+        // Widths and precisions from a resource file are held to 1024.
+        {"%2000000000d|", {int64_t(1)}, std::string(1023, ' ') + "1|"},
+        {"%.99999999999999999999s|", {std::string("ab")}, "ab|"},
+        {"%#0s|%.5c|%+u", {std::string("t"), int64_t('c'), int64_t(2)}, "t|c|2"},
+        {"%d %d", {1e300, std::nan("")}, "9223372036854775807 0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatText(c.format, c.args), c.expected) << c.format;
