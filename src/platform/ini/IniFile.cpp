@@ -315,6 +315,11 @@ std::shared_ptr<const Doc> loadDisk(const std::string& path) {
 
 struct Pending {
     std::vector<Op> ops;
+    // What this thread's reads see: the disk's document with the ops applied,
+    // worked out again only when the disk's document or the ops change.
+    std::shared_ptr<const Doc> base;
+    std::shared_ptr<const Doc> view;
+    size_t applied = 0;
 };
 
 std::map<std::string, Pending>& pendingBatches() {
@@ -328,10 +333,23 @@ std::shared_ptr<const Doc> current(const std::string& path) {
     auto it = batches.find(path);
     if (it == batches.end() || it->second.ops.empty())
         return doc;
-    auto copy = std::make_shared<Doc>(*doc);
-    for (const Op& op : it->second.ops)
-        apply(*copy, op);
-    return copy;
+    Pending& pending = it->second;
+    if (pending.base != doc) {
+        pending.base = doc;
+        pending.view = doc;
+        pending.applied = 0;
+    }
+    if (pending.applied < pending.ops.size()) {
+        // Changed in place only while no reader holds it; the disk's document
+        // is shared with the cache and other threads, and never changed.
+        std::shared_ptr<Doc> target = pending.view == pending.base || pending.view.use_count() > 1
+                                          ? std::make_shared<Doc>(*pending.view)
+                                          : std::const_pointer_cast<Doc>(pending.view);
+        for (; pending.applied < pending.ops.size(); ++pending.applied)
+            apply(*target, pending.ops[pending.applied]);
+        pending.view = std::move(target);
+    }
+    return pending.view;
 }
 
 std::mutex& failureMutex() {
