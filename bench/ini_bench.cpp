@@ -1,4 +1,6 @@
-// Reads from a 200-key settings file: every read checks the file on disk again.
+// Reads from a 200-key settings file: every read checks the file on disk again;
+// a save in one batch that asks before each of its 256 writes (the conversion
+// table's save).
 
 #include <benchmark/benchmark.h>
 
@@ -34,5 +36,23 @@ void BM_StorageReadString(benchmark::State& state) {
         benchmark::DoNotOptimize(storage.ReadString("Terminal", "Key199", ""));
 }
 BENCHMARK(BM_StorageReadString);
+
+void BM_BatchAsksBeforeEachWrite(benchmark::State& state) {
+    fixtures::TempDir dir;
+    const std::string path = makeFile(dir);
+    for (auto _ : state) {
+        ini::Batch batch(path);
+        ini::File file(path);
+        for (int code = 0; code < 256; ++code) {
+            const std::string key = "Char" + std::to_string(code);
+            benchmark::DoNotOptimize(file.read("CommToAnsi", key));
+            file.write("CommToAnsi", key, std::to_string(255 - code));
+        }
+        state.PauseTiming();
+        batch.commit();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BatchAsksBeforeEachWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -43,18 +43,21 @@ run_one() {
 }
 
 status=0
+failed=0
 if [ -n "$runs" ]; then
-  for t in "${targets[@]}"; do run_one "$t" || status=1; done
+  for t in "${targets[@]}"; do run_one "$t" || failed=$((failed + 1)); done
+  status=$((failed > 0))
 else
   for t in "${targets[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || status=1; done
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || { status=1; failed=$((failed + 1)); }; done
     run_one "$t" &
   done
   while :; do
     rc=0
     wait -n || rc=$?
     [ "$rc" -eq 127 ] && break
-    [ "$rc" -eq 0 ] || status=1
+    [ "$rc" -eq 0 ] || { status=1; failed=$((failed + 1)); }
   done
 fi
+echo "fuzz: $((${#targets[@]} - failed)) passed, $failed failed"
 exit $status
