@@ -152,5 +152,6 @@ void CCurveListView::FillRow(QTreeWidgetItem* item, const CCurve& curve) const {
     curve.GetValue(count - 1, last);
     item->setText(ValueColumn, ui::toQString(last.GetValueText(curve.GetDecimals())));
     item->setText(StatusColumn, ui::toQString(last.GetStatusText()));
-    item->setText(TimeColumn, ui::toQString(last.GetTimeText(m_format.GetDatePicture(), CDateTimeFormat::GetTimePicture())));
+    const std::string time = last.GetTimeText(m_format.GetDatePicture(), CDateTimeFormat::GetTimePicture());
+    item->setText(TimeColumn, ui::toQString(time));
 }

@@ -92,7 +92,9 @@ void CTrendWatchDoc::OnAddCurveCommand() {
     SetModifiedFlag(true);
 }
 
-void CTrendWatchDoc::Update(TrendWatchHint hint, CCurve* curve) { UpdateAllViews(nullptr, static_cast<int>(hint), curve); }
+void CTrendWatchDoc::Update(TrendWatchHint hint, CCurve* curve) {
+    UpdateAllViews(nullptr, static_cast<int>(hint), curve);
+}
 
 int32_t CTrendWatchDoc::IntervalOf(const CCurve* curve) const {
     const auto* watched = dynamic_cast<const CTrendWatchCurve*>(curve);

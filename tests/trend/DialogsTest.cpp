@@ -75,7 +75,8 @@ TEST_F(Dialogs, VisibleTimeSpanPageSteps) {
     const struct {
         int maximum;
         int step;
-    } cases[] = {{0, 1}, {1, 1}, {10, 1}, {11, 2}, {20, 2}, {25, 5}, {50, 5}, {51, 5}, {55, 10}, {1000, 100}, {1001, 100}, {1100, 200}};
+    } cases[] = {{0, 1},  {1, 1},  {10, 1},  {11, 2},     {20, 2},     {25, 5},
+                 {50, 5}, {51, 5}, {55, 10}, {1000, 100}, {1001, 100}, {1100, 200}};
     for (const auto& c : cases)
         EXPECT_EQ(CVisibleTimeSpanDlg::PageStep(c.maximum), c.step) << c.maximum;
 }

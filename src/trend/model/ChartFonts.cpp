@@ -43,7 +43,8 @@ ChartElementFont LoadChartElementFont(const ini::AppProfile& profile, int elemen
     number("LFClipPrecision", font.clipPrecision);
     number("LFQuality", font.quality);
     number("LFPitchAndFamily", font.pitchAndFamily);
-    font.faceName = profile.GetProfileString(*section, "LFFaceName", font.faceName).substr(0, ChartElementFont::kFaceLimit);
+    font.faceName =
+        profile.GetProfileString(*section, "LFFaceName", font.faceName).substr(0, ChartElementFont::kFaceLimit);
     number("TextColor", font.textColor);
     return font;
 }

@@ -45,7 +45,8 @@ void saveSeriesBlock(CSettingsArchive& archive, int count, Read read) {
 void Save(CSettingsArchive& archive, const IChartProperties& chart) {
     const int32_t type = chart.GetTypeWord();
     const int count = chart.GetSeriesCount();
-    archive.WriteLong(type & ChartType::GalleryMask).WriteLong(type).WriteLong(chart.GetFlags()).WriteLong(chart.GetGrid());
+    archive.WriteLong(type & ChartType::GalleryMask).WriteLong(type);
+    archive.WriteLong(chart.GetFlags()).WriteLong(chart.GetGrid());
 
     bool everyType = true;
     bool everyShape = true;

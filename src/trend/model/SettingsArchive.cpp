@@ -41,7 +41,8 @@ std::string doubleToText(double value) {
 
 CSettingsArchive::CSettingsArchive(bool text) : m_storing(true), m_text(text) {}
 
-CSettingsArchive::CSettingsArchive(std::string_view bytes, bool text) : m_storing(false), m_text(text), m_loaded(bytes) {}
+CSettingsArchive::CSettingsArchive(std::string_view bytes, bool text)
+    : m_storing(false), m_text(text), m_loaded(bytes) {}
 
 void CSettingsArchive::CheckDirection(bool storing) const {
     if (storing != m_storing)

@@ -49,7 +49,8 @@ public:
 class Acquisition : public testing::Test {
 protected:
     Acquisition()
-        : server(station.server().GetAcquisitionTransactionServer(), &fixtures::shippedParser(), [this] { return now; }),
+        : server(station.server().GetAcquisitionTransactionServer(), &fixtures::shippedParser(),
+                 [this] { return now; }),
           client(&server) {
         station.connect();
         station.setScript([this](const std::string& statement, int) { return answer(statement); });

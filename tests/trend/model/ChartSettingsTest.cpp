@@ -22,7 +22,9 @@ struct FakeChart : IChartProperties {
     explicit FakeChart(int series = 1) : types(series, -1), shapes(series, -1) {}
 
     int32_t GetTypeWord() const override { return type; }
-    void SetGallery(int32_t gallery) override { type = (type & ~ChartType::GalleryMask) | (gallery & ChartType::GalleryMask); }
+    void SetGallery(int32_t gallery) override {
+        type = (type & ~ChartType::GalleryMask) | (gallery & ChartType::GalleryMask);
+    }
     void ReplaceTypeWord(int32_t word) override { type = word; }
     int32_t GetFlags() const override { return flags; }
     void SetFlags(int32_t value) override { flags = value; }
@@ -75,10 +77,12 @@ FakeChart decorated() {
                     {ChartTitle::Right, "right"}};
     chart.backgrounds = {{ChartBackground::First, 0x00101010}, {ChartBackground::Second2D, 0x00202020},
                          {ChartBackground::Second3D, 0x00303030}};
-    chart.axes = {{ChartAxisValue::MainMin, -10}, {ChartAxisValue::MainMax, 90}, {ChartAxisValue::SecondaryMin, 1},
-                  {ChartAxisValue::SecondaryMax, 2}, {ChartAxisValue::MainStep, 10}, {ChartAxisValue::SecondaryStep, 0.5}};
+    chart.axes = {{ChartAxisValue::MainMin, -10},   {ChartAxisValue::MainMax, 90},
+                  {ChartAxisValue::SecondaryMin, 1}, {ChartAxisValue::SecondaryMax, 2},
+                  {ChartAxisValue::MainStep, 10},   {ChartAxisValue::SecondaryStep, 0.5}};
     chart.labels = true;
-    chart.margins = {{ChartMargin::Right, 11}, {ChartMargin::Bottom, 22}, {ChartMargin::Left, 33}, {ChartMargin::Top, 44}};
+    chart.margins = {{ChartMargin::Right, 11}, {ChartMargin::Bottom, 22}, {ChartMargin::Left, 33},
+                     {ChartMargin::Top, 44}};
     return chart;
 }
 

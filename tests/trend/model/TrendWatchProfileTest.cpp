@@ -73,7 +73,8 @@ TEST(TrendWatchProfileTest, ForeignNewerAndDamagedFilesAreRefused) {
         {"record cut short", profileWith(1, one.substr(0, one.size() - 1)), twp::ReadResult::Damaged},
         {"count larger than the file", profileWith(0x7FFFFFFF, one), twp::ReadResult::Damaged},
         {"negative count", profileWith(-1, one), twp::ReadResult::Damaged},
-        {"huge name", profileWith(1, bytes::le32(0) + bytes::le32(0) + bytes::hex("FF FF FF FF FF FF 7F") + std::string(40, 'x')),
+        {"huge name",
+         profileWith(1, bytes::le32(0) + bytes::le32(0) + bytes::hex("FF FF FF FF FF FF 7F") + std::string(40, 'x')),
          twp::ReadResult::Damaged},
     };
     for (const auto& c : cases) {
@@ -86,8 +87,8 @@ TEST(TrendWatchProfileTest, ForeignNewerAndDamagedFilesAreRefused) {
 }
 
 TEST(TrendWatchProfileTest, NamesTheCurveDialogWouldRefuseAreNotLoaded) {
-    const std::string names[] = {"GOOD", "", " LEAD", "TRAIL ", "A\rB", "RESET\x1B", "SIXTEEN_CHARS_XX", "FIFTEEN_CHARS_X",
-                                 "\xC4nderung"};
+    const std::string names[] = {"GOOD", "", " LEAD", "TRAIL ", "A\rB", "RESET\x1B", "SIXTEEN_CHARS_XX",
+                                 "FIFTEEN_CHARS_X", "\xC4nderung"};
     std::string records;
     for (const std::string& name : names)
         records += record(name);
