@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <sys/stat.h>
 
 #include "app/AppIds.h"
 #include "app/FWApplication.h"
@@ -14,17 +15,25 @@
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DocManager.h"
-#include "platform/ui/DockingBar.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/View.h"
 #include "terminal/FWTerminalEmulator.h"
+#include "terminal/TerminalContainer.h"
 
 QM_IMPLEMENT_CLASS(CFWMainFrame, ui::CMDIFrameWnd, false, 0)
 
 namespace {
 
 constexpr int kTerminalTitle = 7999;
+constexpr int kLogExtension = 9010;
+constexpr int kLogFilter = 9011;
+constexpr int kLogFileExists = 9012;
+constexpr int kCannotRecord = 9020;
+constexpr const char* kLoggingSection = "Logging";
+constexpr const char* kLogFileKey = "LogFile";
 
 std::string caretNumber(int32_t value) { return value < 0 ? std::string("??") : LongToString(value); }
 
@@ -63,6 +72,11 @@ CFWMainFrame::CFWMainFrame() {
     MapUpdate(app::cmd::RecordToPrinter, [this](ui::CCmdUI& state) {
         state.Enable(m_terminal != nullptr);
         state.SetCheck(m_terminal && m_terminal->GetAutoPrint() ? 1 : 0);
+    });
+    MapCommand(app::cmd::RecordToFile, [this] { OnRecordToFile(); });
+    MapUpdate(app::cmd::RecordToFile, [this](ui::CCmdUI& state) {
+        state.Enable(m_terminal != nullptr);
+        state.SetCheck(m_terminal && m_terminal->IsRecording() ? 1 : 0);
     });
     MapCommand(app::cmd::PrintTerminalScreen, [this] { m_terminal->PrintScreen(); });
     MapUpdate(app::cmd::PrintTerminalScreen, [this](ui::CCmdUI& state) {
@@ -117,18 +131,21 @@ bool CFWMainFrame::OnCreate() {
     UpdateRecordingPane();
     SetCaretPositionText(-1, -1);
 
-    m_terminalBar = new ui::CDockingBar(ui::text(kTerminalTitle), QString::fromLatin1(kTerminalBarName), this);
     CFWApplication* app = CFWApplication::GetApp();
-    m_terminal = new CFWTerminalEmulator(app ? app->GetCommunicationServer() : nullptr);
-    if (m_terminal->Create(m_terminalBar) != 0)
+    m_terminalBar = new CTerminalContainer(app ? app->GetCommunicationServer() : nullptr, ui::text(kTerminalTitle),
+                                           QString::fromLatin1(kTerminalBarName), this);
+    if (!m_terminalBar->Create())
         return false;
-    m_terminalBar->setWidget(m_terminal);
+    m_terminal = m_terminalBar->GetTerminal();
     m_terminalBar->setAllowedAreas(Qt::AllDockWidgetAreas);
     m_terminalBar->DockAt(Qt::BottomDockWidgetArea, kTerminalBarHeight);
     // While the terminal has the focus, commands reach it first.
     SetFocusRoute(m_terminal, [this] { return IsTerminalFocused(); });
     if (app)
         app->SetTerminalDisplay(m_terminal);
+    if (ui::CWinApp* winApp = ui::CWinApp::instance())
+        m_terminal->SetLogFileName(
+            winApp->GetProfile().GetProfileString(kLoggingSection, kLogFileKey, m_terminal->GetLogFileName()));
 
     if (CCommunicationServer* server = app ? app->GetCommunicationServer() : nullptr) {
         m_monitorPanes = std::make_unique<MonitorPanes>(*this);
@@ -183,18 +200,45 @@ void CFWMainFrame::DrawRecordingPane(QPainter& painter, const QRect& rect) const
     painter.drawText(rect, Qt::AlignCenter, ui::text(RecordingPane));
 }
 
-bool CFWMainFrame::IsRecording() const { return m_terminal && m_terminal->GetAutoPrint(); }
+bool CFWMainFrame::IsRecording() const { return m_terminal && (m_terminal->GetAutoPrint() || m_terminal->IsRecording()); }
 
-bool CFWMainFrame::IsTerminalFocused() const {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && m_terminalBar && m_terminalBar->isAncestorOf(focus);
-}
+bool CFWMainFrame::IsTerminalFocused() const { return m_terminalBar && m_terminalBar->IsTerminalFocused(); }
 
-bool CFWMainFrame::ActivateTerminal() {
-    if (!m_terminalBar || !m_terminalBar->widget())
-        return false;
-    m_terminalBar->widget()->setFocus(Qt::OtherFocusReason);
-    return true;
+bool CFWMainFrame::ActivateTerminal() { return m_terminalBar && m_terminalBar->ActivateTerminal(); }
+
+void CFWMainFrame::OnRecordToFile() {
+    if (!m_terminal)
+        return;
+    if (m_terminal->IsRecording()) {
+        m_terminal->StopRecording();
+        UpdateRecordingPane();
+        return;
+    }
+    ui::FileDialogRequest request;
+    request.save = true;
+    request.confirmOverwrite = false;  // the question below asks instead
+    request.filters = ui::fileDialogFilters(strings::get(kLogFilter));
+    request.fileName = ui::pathToQString(m_terminal->GetLogFileName());
+    request.defaultSuffix = ui::text(kLogExtension).mid(1);
+    const ui::FileDialogResult chosen = ui::runFileDialog(request, this);
+    if (!chosen.accepted)
+        return;
+    bool append = false;
+    if (struct stat st {}; ::stat(chosen.path.c_str(), &st) == 0) {
+        switch (ui::messageBox(ui::format(kLogFileExists, ui::Path{chosen.path}), ui::Buttons::YesNoCancel,
+                               ui::Icon::Question, this)) {
+        case ui::Answer::Yes: append = true; break;
+        case ui::Answer::No: break;
+        default: return;
+        }
+    }
+    if (m_terminal->SetLogFileName(chosen.path) && m_terminal->StartRecording(append)) {
+        if (ui::CWinApp* app = ui::CWinApp::instance())
+            app->GetProfile().WriteProfileString(kLoggingSection, kLogFileKey, m_terminal->GetLogFileName());
+    } else {
+        ui::messageBox(ui::format(kCannotRecord, ui::Path{chosen.path}), ui::Buttons::Ok, ui::Icon::Exclamation, this);
+    }
+    UpdateRecordingPane();
 }
 
 void CFWMainFrame::OnTimer() { UpdateRecordingPane(); }
@@ -245,16 +289,6 @@ void CFWMainFrame::changeEvent(QEvent* event) {
     ui::CMDIChildWnd* child = MDIGetActive();
     if (!child || !child->GetActiveView())
         ActivateTerminal();
-}
-
-void CFWMainFrame::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape || !IsTerminalFocused()) {
-        ui::CMDIFrameWnd::keyPressEvent(event);
-        return;
-    }
-    if (ui::CMDIChildWnd* child = MDIGetActive())
-        if (ui::CView* view = child->GetActiveView())
-            view->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 bool CFWMainFrame::IsOverwriteKey(QObject* watched, QEvent* event) const {

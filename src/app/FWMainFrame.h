@@ -1,8 +1,9 @@
 #pragma once
 // The main window apart from this program's documents: the status bar with
 // the connection, partner, activity, recording and caret panes, the docking
-// place of the terminal at the bottom, overwrite mode for every editor view
-// (the Insert key), the status timer and the close sequence.
+// place of the terminal at the bottom, the recording commands, overwrite mode
+// for every editor view (the Insert key), the status timer and the close
+// sequence.
 
 #include <QTimer>
 #include <memory>
@@ -11,9 +12,9 @@
 
 class CCommStatusMonitor;
 class CFWTerminalEmulator;
+class CTerminalContainer;
 
 namespace ui {
-class CDockingBar;
 class CStatusBar;
 }  // namespace ui
 
@@ -34,7 +35,7 @@ public:
     ui::CStatusBar* GetStatusBar() const { return m_statusBar; }
     // The communication server's monitor, installed while the window lives.
     CCommStatusMonitor* GetStatusMonitor() const { return m_monitor.get(); }
-    ui::CDockingBar* GetTerminalBar() const { return m_terminalBar; }
+    CTerminalContainer* GetTerminalBar() const { return m_terminalBar; }
     // The terminal docked in the bar; none before Create.
     CFWTerminalEmulator* GetTerminal() const { return m_terminal; }
 
@@ -52,10 +53,12 @@ public:
 
     // True while the terminal prints or records what it shows.
     virtual bool IsRecording() const;
-    // The focus is in the terminal's docking place.
+    // The terminal or one of its line editors has the focus.
     virtual bool IsTerminalFocused() const;
-    // Gives the terminal the focus.
+    // Gives the terminal the focus; when it has it, full size and back.
     virtual bool ActivateTerminal();
+    // Stops recording to the log file, or asks for a file and starts.
+    void OnRecordToFile();
 
     bool IsStatusTimerActive() const { return m_statusTimer.isActive(); }
     // One tick of the status timer.
@@ -73,8 +76,6 @@ protected:
     // The toolbar, then the panes that have an update rule.
     void OnIdleUpdate() override;
     void changeEvent(QEvent* event) override;
-    // Esc from the terminal: the focus goes back to the active document view.
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QTimer& StatusTimer() { return m_statusTimer; }
@@ -87,7 +88,7 @@ private:
     class MonitorPanes;
 
     ui::CStatusBar* m_statusBar = nullptr;
-    ui::CDockingBar* m_terminalBar = nullptr;
+    CTerminalContainer* m_terminalBar = nullptr;
     CFWTerminalEmulator* m_terminal = nullptr;  // owned by the bar
     QTimer m_statusTimer;
     std::unique_ptr<MonitorPanes> m_monitorPanes;

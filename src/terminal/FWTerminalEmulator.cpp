@@ -3,8 +3,27 @@
 #include <QCloseEvent>
 
 #include "comm/CommunicationServer.h"
+#include "comm/PartnerDevice.h"
+#include "platform/fileshare/SharedFile.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Text.h"
 
 QM_IMPLEMENT_CLASS(CFWTerminalEmulator, CTerminalEmulator, false, 0)
+
+namespace {
+
+constexpr int kLogWriteFailed = 9021;
+
+// Text mode: every LF reaches the file as CR LF.
+void appendInTextMode(std::string& out, const std::string& line) {
+    for (char c : line) {
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+}
+
+}  // namespace
 
 CFWTerminalEmulator::CFWTerminalEmulator(CCommunicationServer* server) : m_server(server), m_client(server, this) {
     if (m_server) {
@@ -17,6 +36,72 @@ CFWTerminalEmulator::~CFWTerminalEmulator() { OnClose(); }
 
 bool CFWTerminalEmulator::Transmit(const std::string& text) { return m_client.QueueLine(text); }
 
+// ---- recording ------------------------------------------------------------------------
+
+bool CFWTerminalEmulator::StartRecording(bool append) {
+    if (IsRecording() || m_logFileName.empty())
+        return false;
+    // Held before anything changes, so a file another document holds keeps its bytes.
+    std::unique_ptr<fileshare::SharedFile> file = fileshare::SharedFile::openDenyWrite(m_logFileName, true);
+    if (!file || (!append && !file->truncate()))
+        return false;
+    m_logFile = std::move(file);
+    return true;
+}
+
+void CFWTerminalEmulator::StopRecording() {
+    if (!m_logFile)
+        return;
+    const bool closed = m_logFile->close();
+    m_logFile.reset();
+    if (!closed)
+        ui::postMessageBox(ui::format(kLogWriteFailed, ui::Path{m_logFileName}));
+}
+
+bool CFWTerminalEmulator::SetLogFileName(const std::string& name) {
+    if (IsRecording())
+        return false;
+    m_logFileName = name;
+    return true;
+}
+
+bool CFWTerminalEmulator::Record(const std::string& line) {
+    CTerminalEmulator::Record(line);
+    if (!m_logFile)
+        return true;
+    std::string bytes;
+    bytes.reserve(line.size() + 2);
+    appendInTextMode(bytes, line);
+    if (m_logFile->append(bytes))
+        return true;
+    StopAfterWriteError();
+    return false;
+}
+
+void CFWTerminalEmulator::StopAfterWriteError() {
+    m_logFile->close();
+    m_logFile.reset();
+    ui::postMessageBox(ui::format(kLogWriteFailed, ui::Path{m_logFileName}));
+}
+
+// ---- line editing -----------------------------------------------------------------------
+
+void CFWTerminalEmulator::OnBeginLineEdit() {
+    CTerminalEmulator::OnBeginLineEdit();
+    if (!m_focused || !m_server)
+        return;
+    const CPartnerDevice* partner = m_server->GetCurrentPartner();
+    if (!partner)
+        return;
+    const std::string abort = partner->GetAbortCommandStatement();
+    if (abort.empty())
+        return;
+    m_client.ClearQueue();
+    m_client.SendAbortCommand(abort);
+}
+
+// ---- window -----------------------------------------------------------------------------
+
 void CFWTerminalEmulator::OnClose() {
     m_client.DetachTerminal();
     if (m_server) {
@@ -25,6 +110,7 @@ void CFWTerminalEmulator::OnClose() {
             m_server->SetDefaultOwner(nullptr);
     }
     m_server = nullptr;
+    StopRecording();
 }
 
 void CFWTerminalEmulator::OnFocusChanged(bool focused) {

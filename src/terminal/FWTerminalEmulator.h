@@ -4,16 +4,30 @@
 // echoes), what the station sends is shown, and losing the focus gives the
 // port back sooner. The client is registered with the server and is its
 // default owner for the terminal's whole life.
+//
+// While recording, every completed screen line goes to the log file as the
+// terminal delivers it (all its columns and CR LF), written in text mode, so
+// each line ends with CR CR LF. The file is held against other writers while
+// it is open; a write error stops the recording and is shown once.
+
+#include <memory>
+#include <string>
 
 #include "terminal/TerminalClient.h"
 #include "terminal/TerminalEmulator.h"
 
 class CCommunicationServer;
 
+namespace fileshare {
+class SharedFile;
+}
+
 class CFWTerminalEmulator : public CTerminalEmulator {
     Q_OBJECT
     QM_DECLARE_CLASS(CFWTerminalEmulator)
 public:
+    static constexpr const char* kDefaultLogFileName = "record.log";
+
     explicit CFWTerminalEmulator(CCommunicationServer* server = nullptr);
     ~CFWTerminalEmulator() override;
 
@@ -22,7 +36,20 @@ public:
     // The terminal or one of its line editors has the focus.
     bool IsFocused() const { return m_focused; }
 
+    // Opens the log file (made when missing; emptied first unless appending);
+    // false when recording already, without a name, or when the file cannot
+    // be held for writing, which then keeps its bytes.
+    bool StartRecording(bool append);
+    void StopRecording();
+    bool IsRecording() const { return m_logFile != nullptr; }
+    const std::string& GetLogFileName() const { return m_logFileName; }
+    // False and no change while recording.
+    bool SetLogFileName(const std::string& name);
+
     bool Transmit(const std::string& text) override;
+    bool Record(const std::string& line) override;
+    // Sends the current partner's abort command while the terminal has the focus.
+    void OnBeginLineEdit() override;
     // The window closes: the client lets go of the terminal and the server.
     void OnClose();
 
@@ -31,7 +58,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Recording ends first; the message comes once the current callback has returned.
+    void StopAfterWriteError();
+
     CCommunicationServer* m_server;  // not owned
     CTerminalClient m_client;
     bool m_focused = false;
+    std::string m_logFileName = kDefaultLogFileName;
+    std::unique_ptr<fileshare::SharedFile> m_logFile;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <cctype>
 
@@ -11,6 +12,8 @@
 #include "platform/print/Printing.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Text.h"
+#include "terminal/EditBar.h"
+#include "terminal/LastCommands.h"
 
 QM_IMPLEMENT_CLASS(CTerminalEmulator, ui::CCmdTarget, false, 0)
 
@@ -28,11 +31,23 @@ bool noModifiers(Qt::KeyboardModifiers modifiers) {
     return !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
 
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
+bool isWordCharacter(const std::string& text, int i) {
+    return i >= 0 && i < int(text.size()) && std::isalnum(static_cast<unsigned char>(text[size_t(i)]));
+}
+
+// The run of letters and digits at or before a position of the text.
+std::string wordAt(const std::string& text, int position) {
+    if (isWordCharacter(text, position))
+        while (isWordCharacter(text, position + 1))
+            ++position;
+    while (position >= 0 && !isWordCharacter(text, position))
+        --position;
+    if (position < 0)
         return std::string();
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    int start = position;
+    while (isWordCharacter(text, start - 1))
+        --start;
+    return text.substr(size_t(start), size_t(position - start + 1));
 }
 
 }  // namespace
@@ -57,7 +72,14 @@ CTerminalEmulator::CTerminalEmulator() : m_settings(this) {
     MapCommand(ui::cmd::Help, [this] { OnCommandHelp(); });
 }
 
-CTerminalEmulator::~CTerminalEmulator() { SetPrinter(nullptr); }
+CTerminalEmulator::~CTerminalEmulator() {
+    // A focused window gives up the focus in its base's destructor, after
+    // this one; the line editors go first, while the window is whole.
+    disconnect(m_focusConnection);
+    delete m_editBar;
+    delete m_lastCommands;
+    SetPrinter(nullptr);
+}
 
 int CTerminalEmulator::Create(QWidget* parent, int controlId) {
     if (!parent)
@@ -66,13 +88,15 @@ int CTerminalEmulator::Create(QWidget* parent, int controlId) {
     help::setContextId(this, kHelpIdBase + uint32_t(controlId));
     m_printer = std::make_unique<print::PrinterLinePrinter>(print::applicationPrinter());
     SetPrinter(m_printer.get());
-    connect(qApp, &QApplication::focusChanged, this, &CTerminalEmulator::FocusMoved);
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, &CTerminalEmulator::FocusMoved);
     SetTerminalOn(true);
     SetCursorShown(true);
     m_settings.Apply();
     SetLineCallback(true);
     Clear();
     MakeCursorVisible();
+    m_editBar = new CEditBar(this);
+    m_lastCommands = new CLastCommands(this);
     setFocus(Qt::OtherFocusReason);
     return 0;
 }
@@ -81,6 +105,8 @@ int CTerminalEmulator::Create(QWidget* parent, int controlId) {
 
 bool CTerminalEmulator::Display(const std::string& text) {
     Write(text);
+    if (m_lastCommands)
+        m_lastCommands->OnTextDisplayed(text);
     // The station's output stays in view, as typing does.
     MakeCursorVisible();
     return true;
@@ -92,6 +118,8 @@ bool CTerminalEmulator::Record(const std::string&) { return true; }
 
 void CTerminalEmulator::SendToHost(const std::string& bytes) {
     Transmit(bytes);
+    if (m_lastCommands)
+        m_lastCommands->OnTextSent(bytes);
     MakeCursorVisible();
 }
 
@@ -107,13 +135,17 @@ void CTerminalEmulator::OnLine(const std::string& line) {
 
 bool CTerminalEmulator::HasFocus() const { return QApplication::focusWidget() == this; }
 
-bool CTerminalEmulator::HasFocusWithin() const {
-    QWidget* focus = QApplication::focusWidget();
-    return focus && (focus == this || isAncestorOf(focus));
+bool CTerminalEmulator::HasFocusWithin() const { return Contains(QApplication::focusWidget()); }
+
+bool CTerminalEmulator::Contains(const QWidget* widget) const {
+    for (; widget; widget = widget->parentWidget())
+        if (widget == this)
+            return true;
+    return false;
 }
 
 void CTerminalEmulator::FocusMoved(QWidget*, QWidget* to) {
-    const bool within = to && (to == this || isAncestorOf(to));
+    const bool within = Contains(to);
     // A line editor of the terminal keeps the active colour.
     if (within && m_settings.GetBGColor() != GetBGColor())
         SetBGColor(m_settings.GetBGColor());
@@ -134,7 +166,27 @@ void CTerminalEmulator::FilterKey(int& key, Qt::KeyboardModifiers&) {
         key = 0;
 }
 
-bool CTerminalEmulator::OpenLineEditor(int) { return false; }
+bool CTerminalEmulator::OpenLineEditor(int cursorKeysMode) {
+    if (cursorKeysMode == 1 && m_editBar)
+        return m_editBar->Show(true);
+    if (cursorKeysMode == 2 && m_lastCommands)
+        return m_lastCommands->Show(true);
+    return false;
+}
+
+void CTerminalEmulator::CloseLineEditor() {
+    if (m_editBar && m_editBar->IsShown())
+        m_editBar->Hide();
+    if (m_lastCommands && m_lastCommands->IsShown())
+        m_lastCommands->Hide();
+}
+
+void CTerminalEmulator::PlaceLineEditors() {
+    if (m_editBar && m_editBar->IsShown())
+        m_editBar->Refresh();
+    if (m_lastCommands && m_lastCommands->IsShown())
+        m_lastCommands->Position();
+}
 
 void CTerminalEmulator::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
@@ -177,6 +229,7 @@ void CTerminalEmulator::keyReleaseEvent(QKeyEvent* event) {
 
 void CTerminalEmulator::resizeEvent(QResizeEvent* event) {
     vt::View::resizeEvent(event);
+    PlaceLineEditors();
     // Once the size change is through: the cursor line in view, everything drawn anew.
     QMetaObject::invokeMethod(
         this,
@@ -185,6 +238,11 @@ void CTerminalEmulator::resizeEvent(QResizeEvent* event) {
             Repaint();
         },
         Qt::QueuedConnection);
+}
+
+void CTerminalEmulator::scrollContentsBy(int dx, int dy) {
+    vt::View::scrollContentsBy(dx, dy);
+    PlaceLineEditors();
 }
 
 // ---- geometry and scrolling ----------------------------------------------------------
@@ -240,20 +298,7 @@ std::string CTerminalEmulator::GetLineText(int line) const {
 }
 
 std::string CTerminalEmulator::GetWordAtCursor() const {
-    const std::string row = GetLineText(GetHistoryRows() + GetCursorRow());
-    auto isWord = [&](int i) { return i >= 0 && i < int(row.size()) && std::isalnum(static_cast<unsigned char>(row[size_t(i)])); };
-    int position = GetCursorColumn() - 1;
-    if (isWord(position))
-        while (isWord(position + 1))
-            ++position;
-    while (position >= 0 && !isWord(position))
-        --position;
-    if (position < 0)
-        return std::string();
-    int start = position;
-    while (isWord(start - 1))
-        --start;
-    return row.substr(size_t(start), size_t(position - start + 1));
+    return wordAt(GetLineText(GetHistoryRows() + GetCursorRow()), GetCursorColumn() - 1);
 }
 
 bool CTerminalEmulator::SetSelectionStart(int64_t start) {
@@ -332,6 +377,7 @@ bool CTerminalEmulator::SetFontSize(int points) {
     QFont font = GetTerminalFont();
     font.setPointSize(std::abs(points));
     SetTerminalFont(font);
+    PlaceLineEditors();
     return true;
 }
 
@@ -351,7 +397,15 @@ bool CTerminalEmulator::SetTerminalType(int index) {
     return SetProperty(kTypeIds[index], 1);
 }
 
-bool CTerminalEmulator::Clear() { return SetProperty(vt::prop::Clear, 1); }
+bool CTerminalEmulator::Clear() {
+    CloseLineEditor();
+    return SetProperty(vt::prop::Clear, 1);
+}
+
+bool CTerminalEmulator::SetTerminalOn(bool on) {
+    PlaceLineEditors();
+    return SetProperty(vt::prop::TerminalOn, on);
+}
 
 bool CTerminalEmulator::SetColumns(int columns) {
     if (columns != 80 && columns != 132)
@@ -395,10 +449,25 @@ void CTerminalEmulator::OnToggleAutoPrint() {
     SetAutoPrint(m_settings.GetAutoPrint());
 }
 
+std::string CTerminalEmulator::TrimmedText(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 bool CTerminalEmulator::OnCommandHelp() {
-    std::string text = trimmed(GetSelectedText());
-    if (text.empty())
-        text = GetWordAtCursor();
+    std::string text;
+    // In a line editor: its selection or the word at its caret.
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && Contains(field)) {
+        const std::string fieldText = ui::fromQString(field->text()).value_or(std::string());
+        text = field->hasSelectedText() ? TrimmedText(ui::fromQString(field->selectedText()).value_or(std::string()))
+                                        : wordAt(fieldText, field->cursorPosition());
+    } else {
+        text = TrimmedText(GetSelectedText());
+        if (text.empty())
+            text = GetWordAtCursor();
+    }
     if (text.empty())
         help::context(help::contextIdOf(this));
     else

@@ -18,6 +18,9 @@
 #include "platform/vt/view/View.h"
 #include "terminal/TerminalSettings.h"
 
+class CEditBar;
+class CLastCommands;
+
 namespace print {
 class LinePrinter;
 }
@@ -49,6 +52,8 @@ public:
     bool HasFocus() const;
     // The window, a line editor or another child of it has the focus.
     bool HasFocusWithin() const;
+    // The widget is the window or lies inside it, its line editors' popups included.
+    bool Contains(const QWidget* widget) const;
     uint32_t GetCompletedLines() const { return m_completedLines; }
 
     QSize GetWindowSize() const;
@@ -67,6 +72,12 @@ public:
     bool PasteClipboard();
     // A pasted text as Transmit gets it: lone LF as CR LF, in pieces split at line ends.
     static std::vector<std::string> PastePieces(const std::string& text);
+    // Without blanks, tabs, CRs and LFs at either end.
+    static std::string TrimmedText(const std::string& text);
+
+    // The line editors over the window; none before Create.
+    CEditBar* GetEditBar() const { return m_editBar; }
+    CLastCommands* GetLastCommands() const { return m_lastCommands; }
 
     int GetFontSize() const;
     bool SetFontSize(int points);
@@ -84,6 +95,7 @@ public:
     bool SetBell(bool on) { return SetProperty(vt::prop::Bell, on); }
     int GetHistoryRows() const { return GetProperty(vt::prop::HistoryRows); }
     bool SetHistoryRows(int rows) { return SetProperty(vt::prop::HistoryRows, rows); }
+    // Also closes an open line editor.
     bool Clear();
     uint32_t GetBGColor() const { return uint32_t(GetProperty(vt::prop::BackgroundColor)); }
     bool SetBGColor(uint32_t colour) { return SetProperty(vt::prop::BackgroundColor, int32_t(colour)); }
@@ -104,7 +116,7 @@ public:
     bool SetCursorKeys(bool on);
     int GetCursorStyle() const { return GetProperty(vt::prop::CursorStyle); }
     bool SetCursorStyle(int style) { return SetProperty(vt::prop::CursorStyle, style); }
-    bool SetTerminalOn(bool on) { return SetProperty(vt::prop::TerminalOn, on); }
+    bool SetTerminalOn(bool on);
     bool GetInverse() const { return GetProperty(vt::prop::Inverse); }
     bool SetInverse(bool on) { return SetProperty(vt::prop::Inverse, on); }
     bool GetKeypadKeys() const { return GetProperty(vt::prop::KeypadApplication); }
@@ -150,7 +162,9 @@ protected:
     // Opens the edit bar or the last-commands list on a cursor key; false
     // when there is none, and the key goes to the terminal.
     virtual bool OpenLineEditor(int cursorKeysMode);
-    virtual void CloseLineEditor() {}
+    virtual void CloseLineEditor();
+    // An open line editor follows the window's size, scrolling and font.
+    void PlaceLineEditors();
 
     void FilterKey(int& key, Qt::KeyboardModifiers& modifiers) override;
     void SendToHost(const std::string& bytes) override;
@@ -158,6 +172,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void FocusMoved(QWidget* from, QWidget* to);
@@ -166,4 +181,7 @@ private:
     uint32_t m_completedLines = 0;
     bool m_focusWithin = false;
     std::unique_ptr<print::LinePrinter> m_printer;
+    CEditBar* m_editBar = nullptr;            // a child of the window
+    CLastCommands* m_lastCommands = nullptr;  // a child of the window
+    QMetaObject::Connection m_focusConnection;
 };

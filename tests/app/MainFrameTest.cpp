@@ -25,6 +25,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/DockingBar.h"
+#include "terminal/TerminalContainer.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"

@@ -23,31 +23,12 @@ void Parent::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 
-class TerminalWindow : public ::testing::Test, public uitest::WithApplication {
+class TerminalWindow : public termtest::WindowTest {
 protected:
-    TerminalWindow() {
-        EXPECT_EQ(terminal->Create(&parent), 0);
-        other = new QLineEdit(&parent);
-        other->move(0, 400);
-        terminal->resize(700, 380);
-        parent.resize(800, 450);
-        parent.show();
-        focusTerminal();
-    }
-
-    void focusTerminal() {
-        parent.activateWindow();
-        terminal->setFocus();
-        QApplication::processEvents();
-    }
     std::string type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(terminal, Qt::Key(key), modifiers);
         return terminal->take();
     }
-
-    termtest::Parent parent;
-    termtest::RecordingTerminal* terminal = new termtest::RecordingTerminal;
-    QLineEdit* other = nullptr;
 };
 
 }  // namespace

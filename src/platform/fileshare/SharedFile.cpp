@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/os/Directories.h"
 #include "platform/os/Log.h"
@@ -89,7 +90,10 @@ void report(int* error, int value) {
 SharedFile::SharedFile(int fd, std::string path, bool readOnly)
     : m_fd(fd), m_path(std::move(path)), m_readOnly(readOnly) {}
 
-SharedFile::~SharedFile() { ::close(m_fd); }
+SharedFile::~SharedFile() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
 
 std::unique_ptr<SharedFile> SharedFile::openDenyWrite(const std::string& path, bool create, int* error) {
     int fd = openFd(path, O_RDWR | (create ? O_CREAT : 0));
@@ -199,6 +203,59 @@ bool SharedFile::replaceContents(std::string_view bytes, int* error) {
         os::logWarning("fileshare", "cannot sync the folder " + folder);
     ::close(m_fd);
     m_fd = fd;
+    m_atEnd = false;
+    return true;
+}
+
+bool SharedFile::truncate(int* error) {
+    struct stat st {};
+    if (m_fd < 0 || m_readOnly || ::fstat(m_fd, &st) != 0) {
+        report(error, m_fd < 0 || m_readOnly ? EBADF : errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && ::ftruncate(m_fd, 0) != 0) {
+        report(error, errno);
+        return false;
+    }
+    m_atEnd = false;
+    return true;
+}
+
+bool SharedFile::append(std::string_view bytes, int* error) {
+    if (m_fd < 0 || m_readOnly) {
+        report(error, EBADF);
+        return false;
+    }
+    // Only this description writes the file, so its end stays where the last write left it.
+    if (!m_atEnd) {
+        if (::lseek(m_fd, 0, SEEK_END) < 0) {
+            report(error, errno);
+            return false;
+        }
+        m_atEnd = true;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            report(error, errno);
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool SharedFile::close(int* error) {
+    if (m_fd < 0)
+        return true;
+    int rc = ::close(std::exchange(m_fd, -1));
+    if (rc != 0 && errno != EINTR) {
+        report(error, errno);
+        return false;
+    }
     return true;
 }
 

@@ -48,6 +48,15 @@ public:
     // case.
     bool replaceContents(std::string_view bytes, int* error = nullptr);
 
+    // A log written line by line: emptying (a regular file only; a device
+    // keeps its state), and bytes handed to the system at the end of the
+    // file, so they survive a crash of the program.
+    bool truncate(int* error = nullptr);
+    bool append(std::string_view bytes, int* error = nullptr);
+    // Closes the file now and reports what the system reports; the object
+    // then holds nothing.
+    bool close(int* error = nullptr);
+
 private:
     SharedFile(int fd, std::string path, bool readOnly);
 
@@ -56,6 +65,7 @@ private:
     int m_fd;
     std::string m_path;
     bool m_readOnly;
+    bool m_atEnd = false;  // the file position stands at the end for append
 };
 
 }  // namespace fileshare

@@ -63,7 +63,14 @@ void CDockingBar::Apply(DockState state, QSize size) {
 
 QSize CDockingBar::GetClientAreaSize() const {
     QWidget* central = m_mainWindow->centralWidget();
-    return central ? central->size() : m_mainWindow->size();
+    if (!central)
+        return m_mainWindow->size();
+    // What a bar docks into is taken from the central area, so both count.
+    QRect area = central->geometry();
+    for (QDockWidget* bar : m_mainWindow->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (bar->isVisible() && !bar->isFloating())
+            area |= bar->geometry();
+    return area.size();
 }
 
 QSize CDockingBar::GetFrameExtra() const {

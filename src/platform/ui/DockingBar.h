@@ -31,7 +31,8 @@ public:
     // Docks the bar on a side of the main window with a size across that side.
     void DockAt(Qt::DockWidgetArea area, int extent);
 
-    // The main window's central area, which limits what docked bars may take.
+    // The main window's central area together with its docked bars: the room
+    // that limits what docked bars may take.
     QSize GetClientAreaSize() const;
     // What the bar adds around its content widget, in each dimension.
     QSize GetFrameExtra() const;

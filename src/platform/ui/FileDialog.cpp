@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <algorithm>
 
 #include "platform/ui/Text.h"
 
@@ -34,11 +35,38 @@ QString fileDialogFilter(const QString& displayName, const std::vector<std::stri
     return displayName + QStringLiteral(" (") + folded.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
+QStringList fileDialogFilters(std::string_view pairs) {
+    std::vector<std::string> fields;
+    for (size_t start = 0; start <= pairs.size();) {
+        size_t bar = std::min(pairs.find('|', start), pairs.size());
+        fields.emplace_back(pairs.substr(start, bar - start));
+        start = bar + 1;
+    }
+    QStringList filters;
+    for (size_t i = 0; i + 1 < fields.size() && !fields[i].empty(); i += 2) {
+        std::vector<std::string> patterns;
+        std::string_view list = fields[i + 1];
+        for (size_t start = 0; start <= list.size();) {
+            size_t semicolon = std::min(list.find(';', start), list.size());
+            std::string_view pattern = list.substr(start, semicolon - start);
+            // "*.*" names every file, as it does on the system the texts come from.
+            if (!pattern.empty())
+                patterns.emplace_back(pattern == "*.*" ? "*" : pattern);
+            start = semicolon + 1;
+        }
+        filters << fileDialogFilter(toQString(fields[i]), patterns);
+    }
+    return filters;
+}
+
 FileDialogResult runFileDialog(const FileDialogRequest& request, QWidget* parent) {
     if (handler())
         return handler()(request);
     QFileDialog dialog(parent ? parent : QApplication::activeWindow(), request.title, request.directory);
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    QFileDialog::Options options = QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails;
+    if (!request.confirmOverwrite)
+        options |= QFileDialog::DontConfirmOverwrite;
+    dialog.setOptions(options);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(request.filters);

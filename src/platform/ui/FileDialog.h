@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QWidget;
@@ -21,6 +22,7 @@ struct FileDialogRequest {
     QString directory;       // empty: the platform's default
     QString fileName;        // proposed name
     QString defaultSuffix;   // appended by a save when the name has none
+    bool confirmOverwrite = true;  // a save asks before it names an existing file
 };
 
 struct FileDialogResult {
@@ -33,6 +35,10 @@ struct FileDialogResult {
 // "*.TML" becomes "*.[tT][mM][lL]"; the dialog hides the patterns and shows
 // the display name. Patterns are "*.EXT" or "*".
 QString fileDialogFilter(const QString& displayName, const std::vector<std::string>& patterns);
+
+// The filters of a text of pairs "display name|patterns|...||", the patterns
+// of a pair separated by ';'.
+QStringList fileDialogFilters(std::string_view pairs);
 
 FileDialogResult runFileDialog(const FileDialogRequest& request, QWidget* parent = nullptr);
 

@@ -103,6 +103,23 @@ TEST_F(SharedFileTest, CreateMakesAMissingFileAndKeepsAnExistingOne) {
     EXPECT_EQ(dir.read("doc.tml"), "LIST\r\n");
 }
 
+TEST_F(SharedFileTest, ALogAppendsAtTheEndAndStartsAgainAtTheStartWhenEmptied) {
+    auto log = SharedFile::openDenyWrite(path, true);
+    ASSERT_TRUE(log);
+    ASSERT_TRUE(log->append("A\r\r\n"));
+    ASSERT_TRUE(log->append("B\r\r\n"));
+    EXPECT_EQ(dir.read("doc.tml"), "LIST\r\nA\r\r\nB\r\r\n");
+    // No hole where the old end was.
+    ASSERT_TRUE(log->truncate());
+    ASSERT_TRUE(log->append("C"));
+    EXPECT_EQ(dir.read("doc.tml"), "C");
+    EXPECT_TRUE(log->close());
+    int error = 0;
+    EXPECT_FALSE(log->append("D", &error));
+    EXPECT_EQ(error, EBADF);
+    EXPECT_TRUE(SharedFile::openDenyWrite(path, false));
+}
+
 TEST_F(SharedFileTest, ReplaceContentsRewritesTheWholeFile) {
     auto file = SharedFile::openDenyWrite(path, false);
     ASSERT_TRUE(file);

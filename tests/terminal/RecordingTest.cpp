@@ -1,0 +1,188 @@
+// The recording terminal on the communication server over a fake port: what
+// the station sends reaches the log file line by line, in the file's exact
+// bytes; the file is held, refused when held elsewhere, and a write error is
+// reported once.
+
+#include <QApplication>
+#include <QTest>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "TerminalTesting.h"
+#include "comm/PartnerDevice.h"
+#include "fixtures/TempDir.h"
+#include "fixtures/fakecomm/FakeCommServer.h"
+#include "platform/fileshare/SharedFile.h"
+#include "terminal/EditBar.h"
+#include "terminal/FWTerminalEmulator.h"
+
+namespace {
+
+// A station line on 80 columns as the file holds it.
+std::string recorded(const std::string& text) { return text + std::string(80 - text.size(), ' ') + "\r\r\n"; }
+
+// Descriptors of this process open on the path.
+int openDescriptors(const std::string& path) {
+    int count = 0;
+    DIR* fds = ::opendir("/proc/self/fd");
+    while (dirent* entry = fds ? ::readdir(fds) : nullptr) {
+        char target[4096];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+        if (n > 0 && std::string(target, size_t(n)) == path)
+            ++count;
+    }
+    if (fds)
+        ::closedir(fds);
+    return count;
+}
+
+class Recording : public ::testing::Test, public uitest::WithApplication {
+protected:
+    Recording() {
+        EXPECT_EQ(terminal->Create(&parent), 0);
+        fake.connect();
+    }
+
+    fixtures::TempDir dir;
+    fixtures::FakeCommServer fake;
+    uitest::MessageBoxes boxes;
+    termtest::Parent parent;
+    CFWTerminalEmulator* terminal = new CFWTerminalEmulator(&fake.server());
+};
+
+}  // namespace
+
+TEST_F(Recording, StationLinesReachTheFileWithAllTheirColumnsAndCrCrLfAppendedOrFromTheStart) {
+    struct Case {
+        bool append;
+        const char* before;  // null: no file
+        std::string after;
+    };
+    const Case cases[] = {
+        {false, nullptr, recorded("HELLO")},
+        {true, nullptr, recorded("HELLO")},
+        {true, "OLD\r\r\n", "OLD\r\r\n" + recorded("HELLO")},
+        {false, "OLD\r\r\n", recorded("HELLO")},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("record.log");
+        ::unlink(path.c_str());
+        if (c.before)
+            dir.write("record.log", c.before);
+        ASSERT_TRUE(terminal->SetLogFileName(path));
+        ASSERT_TRUE(terminal->StartRecording(c.append));
+        EXPECT_TRUE(terminal->IsRecording());
+        fake.receive("HELLO\r\n");
+        // Each line is in the file as soon as it is complete.
+        EXPECT_EQ(dir.read("record.log"), c.after) << c.append << " " << (c.before ? c.before : "(none)");
+        fake.receive("NOT COMPLETE");
+        terminal->StopRecording();
+        EXPECT_FALSE(terminal->IsRecording());
+        fake.receive("\r\nAFTER\r\n");
+        EXPECT_EQ(dir.read("record.log"), c.after);
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(Recording, TheFileNameStaysWhileRecordingAndASecondStartIsRefused) {
+    EXPECT_EQ(terminal->GetLogFileName(), "record.log");
+    const std::string path = dir.file("a.log");
+    ASSERT_TRUE(terminal->SetLogFileName(path));
+    ASSERT_TRUE(terminal->StartRecording(false));
+    EXPECT_FALSE(terminal->SetLogFileName(dir.file("b.log")));
+    EXPECT_EQ(terminal->GetLogFileName(), path);
+    EXPECT_FALSE(terminal->StartRecording(true));
+    terminal->StopRecording();
+    ASSERT_TRUE(terminal->SetLogFileName(""));
+    EXPECT_FALSE(terminal->StartRecording(true));
+    // Closing the window ends the recording.
+    ASSERT_TRUE(terminal->SetLogFileName(path));
+    ASSERT_TRUE(terminal->StartRecording(true));
+    terminal->OnClose();
+    EXPECT_FALSE(terminal->IsRecording());
+    EXPECT_EQ(openDescriptors(path), 0);
+}
+
+TEST_F(Recording, AFileHeldForWritingElsewhereIsNeitherOpenedNorEmptied) {
+    const std::string path = dir.write("held.log", "KEEP\r\n");
+    auto holder = fileshare::SharedFile::openDenyWrite(path, false);
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(terminal->SetLogFileName(path));
+    EXPECT_FALSE(terminal->StartRecording(false));
+    EXPECT_FALSE(terminal->IsRecording());
+    fake.receive("HELLO\r\n");
+    EXPECT_EQ(dir.read("held.log"), "KEEP\r\n");
+    // While recording, the file can be read but not held by anyone else.
+    holder.reset();
+    ASSERT_TRUE(terminal->StartRecording(true));
+    EXPECT_FALSE(fileshare::SharedFile::openDenyWrite(path, false));
+    EXPECT_TRUE(fileshare::SharedFile::openReadOnly(path));
+    // A folder that does not exist.
+    terminal->StopRecording();
+    ASSERT_TRUE(terminal->SetLogFileName(dir.file("missing/record.log")));
+    EXPECT_FALSE(terminal->StartRecording(false));
+}
+
+TEST_F(Recording, AWriteErrorStopsTheRecordingClosesTheFileAndIsShownOnceAfterTheCallback) {
+    ASSERT_TRUE(terminal->SetLogFileName("/dev/full"));
+    ASSERT_TRUE(terminal->StartRecording(false));
+    EXPECT_EQ(openDescriptors("/dev/full"), 1);
+    fake.receive("FIRST\r\nSECOND\r\nTHIRD\r\n");
+    EXPECT_FALSE(terminal->IsRecording());
+    EXPECT_EQ(openDescriptors("/dev/full"), 0);
+    // Not inside the line callback: the box comes once the server's handling returned.
+    EXPECT_TRUE(boxes.shown().empty());
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.lastText(),
+              "Could not write to the log file:\n/dev/full\n\nThe logging has been stopped!\nPlease make sure there is "
+              "enough disk space available and the file is writable and not in use!");
+    fake.receive("FOURTH\r\n");
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    // The station's lines are still shown.
+    EXPECT_EQ(terminal->GetLineText(terminal->GetHistoryRows() + 4).substr(0, 6), "FOURTH");
+}
+
+TEST_F(Recording, AnUpKeyOpeningTheEditBarSendsTheCurrentPartnersAbortCommandFirst) {
+    struct Case {
+        const char* device;  // null: no current partner
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"[Device]\r\nCategory=3\r\nName=Demo\r\n[Statements]\r\nAbortCommand=^C\r\n", "\x03"},
+        {"[Device]\r\nCategory=3\r\nName=Plain\r\n", ""},
+        {nullptr, ""},
+    };
+    parent.resize(700, 400);
+    terminal->resize(700, 400);
+    parent.show();
+    terminal->GetSettings()->SetCursorKeys(1);
+    int number = 0;
+    for (const Case& c : cases) {
+        fake.receive("x");  // the terminal holds the port
+        CPartnerDevice* partner = nullptr;
+        if (c.device) {
+            const std::string name = "d" + std::to_string(++number) + ".dev";
+            dir.write(name, c.device);
+            auto device = std::make_unique<CPartnerDevice>(dir.path(), name);
+            device->LoadAll();
+            partner = device.get();
+            ASSERT_TRUE(fake.server().AddPartnerDevice(std::move(device)));
+        }
+        fake.server().SetCurrentPartner(partner);
+        fake.takeSent();
+        parent.activateWindow();
+        terminal->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(terminal->IsFocused());
+        QTest::keyClick(terminal, Qt::Key_Up);
+        EXPECT_TRUE(terminal->GetEditBar()->IsShown()) << (c.device ? c.device : "(none)");
+        EXPECT_EQ(fake.takeSent(), c.sent) << (c.device ? c.device : "(none)");
+        terminal->GetEditBar()->Hide();
+        fake.txDone();
+        fake.rxTimeout(60);
+    }
+}
