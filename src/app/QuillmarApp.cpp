@@ -22,7 +22,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/View.h"
-#include "textdoc/BasicTextDocument.h"
+#include "terminal/LogFileDoc.h"
+#include "terminal/LogView.h"
 #include "textdoc/BasicTextViewer.h"
 #include "trend/CurveListView.h"
 #include "trend/TrendWatchDoc.h"
@@ -132,8 +133,7 @@ bool CQuillmarApp::ShowBetaNotice() {
 }
 
 void CQuillmarApp::AddDocTemplates() {
-    // Until the editor frame and the log view exist, Tamrel documents show in
-    // the text viewer and log files are plain text documents.
+    // Until the editor frame exists, Tamrel documents show in the text viewer.
     auto tamrel = std::make_unique<CFWMultiDocTemplate>(kTamrelTemplate, QM_RUNTIME_CLASS(CTamrelDoc),
                                                         QM_RUNTIME_CLASS(CFWChildFrame),
                                                         QM_RUNTIME_CLASS(CBasicTextViewer), false);
@@ -146,9 +146,9 @@ void CQuillmarApp::AddDocTemplates() {
     trendWatch->SetMenu(appmenu::TrendWatchMenu());
     m_trendWatchTemplate = trendWatch.get();
     AddDocTemplate(std::move(trendWatch));
-    auto logFiles = std::make_unique<CFWMultiDocTemplate>(kLogFileTemplate, QM_RUNTIME_CLASS(CBasicTextDocument),
+    auto logFiles = std::make_unique<CFWMultiDocTemplate>(kLogFileTemplate, QM_RUNTIME_CLASS(CLogFileDoc),
                                                           QM_RUNTIME_CLASS(CFWChildFrame),
-                                                          QM_RUNTIME_CLASS(CBasicTextViewer), false);
+                                                          QM_RUNTIME_CLASS(CLogView), false);
     logFiles->SetMenu(appmenu::DocumentMenu());
     AddDocTemplate(std::move(logFiles));
     for (ui::CDocTemplate* docTemplate : GetDocManager()->GetTemplates())

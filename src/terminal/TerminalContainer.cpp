@@ -102,11 +102,13 @@ bool CTerminalContainer::IsFullSize() const {
 
 void CTerminalContainer::ShowFullSize() {
     const DockState state = GetDockState();
+    const QSize present = GetStateSize(state);
+    // Before the bar grows: its growing must not become the size to go back to.
+    m_fullSizeUsed = true;
     if (state != DockState::None) {
-        m_remembered = GetStateSize(state);
+        m_remembered = present;
         SetStateSize(state, GetFullSize(state));
     }
-    m_fullSizeUsed = true;
 }
 
 void CTerminalContainer::RestoreSize() {

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <cctype>
 
 #include "platform/help/Help.h"
 #include "platform/print/LinePrinter.h"
@@ -14,6 +13,7 @@
 #include "platform/ui/Text.h"
 #include "terminal/EditBar.h"
 #include "terminal/LastCommands.h"
+#include "textdoc/BasicTextViewer.h"
 
 QM_IMPLEMENT_CLASS(CTerminalEmulator, ui::CCmdTarget, false, 0)
 
@@ -29,25 +29,6 @@ constexpr int kTypeIds[] = {vt::prop::Tty,        vt::prop::Vt52,       vt::prop
 
 bool noModifiers(Qt::KeyboardModifiers modifiers) {
     return !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
-bool isWordCharacter(const std::string& text, int i) {
-    return i >= 0 && i < int(text.size()) && std::isalnum(static_cast<unsigned char>(text[size_t(i)]));
-}
-
-// The run of letters and digits at or before a position of the text.
-std::string wordAt(const std::string& text, int position) {
-    if (isWordCharacter(text, position))
-        while (isWordCharacter(text, position + 1))
-            ++position;
-    while (position >= 0 && !isWordCharacter(text, position))
-        --position;
-    if (position < 0)
-        return std::string();
-    int start = position;
-    while (isWordCharacter(text, start - 1))
-        --start;
-    return text.substr(size_t(start), size_t(position - start + 1));
 }
 
 }  // namespace
@@ -298,7 +279,7 @@ std::string CTerminalEmulator::GetLineText(int line) const {
 }
 
 std::string CTerminalEmulator::GetWordAtCursor() const {
-    return wordAt(GetLineText(GetHistoryRows() + GetCursorRow()), GetCursorColumn() - 1);
+    return WordAtOffset(GetLineText(GetHistoryRows() + GetCursorRow()), GetCursorColumn() - 1);
 }
 
 bool CTerminalEmulator::SetSelectionStart(int64_t start) {
@@ -462,7 +443,7 @@ bool CTerminalEmulator::OnCommandHelp() {
     if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && Contains(field)) {
         const std::string fieldText = ui::fromQString(field->text()).value_or(std::string());
         text = field->hasSelectedText() ? TrimmedText(ui::fromQString(field->selectedText()).value_or(std::string()))
-                                        : wordAt(fieldText, field->cursorPosition());
+                                        : WordAtOffset(fieldText, field->cursorPosition());
     } else {
         text = TrimmedText(GetSelectedText());
         if (text.empty())
