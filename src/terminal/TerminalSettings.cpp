@@ -2,6 +2,7 @@
 
 #include "config/ConfigStorage.h"
 #include "terminal/TerminalEmulator.h"
+#include "terminal/TerminalPage.h"
 
 QM_IMPLEMENT_CLASS(CTerminalSettings, CSettings, true, 0)
 
@@ -200,4 +201,8 @@ bool CTerminalSettings::CopyFrom(const CSettings* other) {
     SetKeypadKeys(o->m_keypadKeys);
     SetBackspace(o->m_backspace);
     return true;
+}
+
+CSettingsPage* CTerminalSettings::CreatePage(CConfigSection* section) {
+    return section ? new CTerminalPage(section) : nullptr;
 }

@@ -87,6 +87,8 @@ public:
     bool Apply() override;
     bool Retrieve() override;
     bool CopyFrom(const CSettings* other) override;
+    // The page "Terminal"; none without section.
+    CSettingsPage* CreatePage(CConfigSection* section) override;
 
 private:
     template <class T>
