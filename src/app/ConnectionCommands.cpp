@@ -14,6 +14,7 @@
 #include "config/pages/BasicPropertySheet.h"
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/TextIds.h"
+#include "terminal/TerminalSettings.h"
 #include "trend/acquisition/AcquisitionServer.h"
 
 namespace {
@@ -105,7 +106,8 @@ bool CQuillmarApp::RunConnectionSheet(CSettings* connection, CConfigCollection* 
     CConfigCollection own;
     CConfigCollection& sections = shown ? *shown : own;  // refers to the settings file's sections
     for (CSettings* settings : {connection, static_cast<CSettings*>(server->GetFlowControlSettings()),
-                                static_cast<CSettings*>(server->GetIdentificationSettings())})
+                                static_cast<CSettings*>(server->GetIdentificationSettings()),
+                                static_cast<CSettings*>(GetTerminalSettings())})
         if (CConfigSection* section = settings ? GetSettingsStorage().FindBySettings(settings) : nullptr)
             sections.Add(section);
     CBasicPropertySheet sheet(GetMainWnd(), &sections, ui::textid::AppTitle);

@@ -90,6 +90,8 @@ public:
     bool OnCmdMsg(int id, ui::CmdPhase phase, ui::CCmdUI* update) override;
 
 protected:
+    // The main frame's terminal settings; none without main frame.
+    CTerminalSettings* GetTerminalSettings() const;
     // Null when the server cannot be made.
     virtual std::unique_ptr<CCommunicationServer> CreateCommunicationServer();
     void DestroyMainFrame();
@@ -109,8 +111,6 @@ private:
     void LoadSerialPortMap();
     void BindConnectionSections();
     void BindAppliedSections();
-    // The main frame's terminal settings; none without main frame.
-    CTerminalSettings* GetTerminalSettings() const;
     // Before the terminal dies: its sections leave the settings file and every device.
     void UnbindTerminalSections();
     void ReopenLastConnection();

@@ -2,6 +2,7 @@
 // and Cancel leave in the settings file, and when the commands are enabled.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "fixtures/peers/Peers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/StatusBar.h"
+#include "terminal/FWTerminalEmulator.h"
 
 namespace {
 
@@ -62,8 +64,8 @@ TEST_F(ConnectionCommands, TheSheetShowsTheConnectionFirstAndCancelWritesNothing
     const std::pair<int, const char*> connections[] = {
         {c::ConnectCommPort, "Comm Port"}, {c::ConnectNamedPipe, "Named pipe"}, {c::ConnectTcpIp, "TCP/IP"}};
     for (const auto& [command, page] : connections)
-        EXPECT_EQ(runSheet(command, cancel), (QStringList{page, "Flow Control", "Identification"})) << page;
-    EXPECT_EQ(runSheet(c::ConnectionProperties, cancel), (QStringList{"Flow Control", "Identification"}))
+        EXPECT_EQ(runSheet(command, cancel), (QStringList{page, "Flow Control", "Identification", "Terminal"})) << page;
+    EXPECT_EQ(runSheet(c::ConnectionProperties, cancel), (QStringList{"Flow Control", "Identification", "Terminal"}))
         << "no connection is current";
     EXPECT_EQ(ports().GetPortType(), PortType::None);
     EXPECT_FALSE(ini::File(program.windowsFile("Quillmar.ini")).hasSection("TCPIP"));
@@ -91,7 +93,8 @@ TEST_F(ConnectionCommands, OkConnectsSavesTheSheetAndTheConnectRuleFollowsTheCon
     }
     EXPECT_TRUE(state(c::Disconnect).enabled());
     EXPECT_TRUE(state(c::ConnectionProperties).enabled());
-    EXPECT_EQ(runSheet(c::ConnectionProperties, cancel), (QStringList{"TCP/IP", "Flow Control", "Identification"}));
+    EXPECT_EQ(runSheet(c::ConnectionProperties, cancel),
+              (QStringList{"TCP/IP", "Flow Control", "Identification", "Terminal"}));
     ini::File settings(program.windowsFile("Quillmar.ini"));
     EXPECT_EQ(settings.read("TCPIP", "Port"), std::to_string(station->port()));
     EXPECT_EQ(settings.read("FlowControl", "WaitEndBlock"), "10000") << "every section of the sheet is saved";
@@ -100,6 +103,23 @@ TEST_F(ConnectionCommands, OkConnectsSavesTheSheetAndTheConnectRuleFollowsTheCon
     program.app().ExecuteCommand(c::Disconnect);
     EXPECT_EQ(ports().GetPortType(), PortType::None);
     EXPECT_TRUE(state(c::ConnectTcpIp).enabled());
+    program.exit();
+}
+
+TEST_F(ConnectionCommands, TheTerminalPageOfThePropertiesAppliesToTheTerminalAndSavesItsSection) {
+    ASSERT_TRUE(program.start());
+    CFWTerminalEmulator& terminal = *program.app().frame().GetTerminal();
+    runSheet(c::ConnectionProperties, [&](CBasicPropertySheet& sheet) {
+        ASSERT_TRUE(sheet.SetActivePage(2));
+        sheet.findChild<QComboBox*>("7009")->setCurrentIndex(2);  // "Last Commands"
+        sheet.findChild<QComboBox*>("7007")->setCurrentIndex(1);  // "132"
+        ok(sheet);
+    });
+    EXPECT_EQ(terminal.GetSettings()->GetCursorKeys(), 2);
+    EXPECT_EQ(terminal.GetColumns(), 132);
+    ini::File settings(program.windowsFile("Quillmar.ini"));
+    EXPECT_EQ(settings.read("Terminal", "CursorKeys"), "2");
+    EXPECT_EQ(settings.read("Terminal", "Columns"), "132");
     program.exit();
 }
 
