@@ -27,6 +27,12 @@ QuandleError KZFdWrapper::write(const char* buffer, int& length) {
     return whenOpen(length, [&] { return transmit(buffer, length); });
 }
 
+QuandleError KZFdWrapper::waitReadable() {
+    if (!isOpen())
+        return internalError(InternalErr::NotOpen);
+    return cancelAsTimeout(m_fd.waitReadable());
+}
+
 QuandleError KZFdWrapper::readFd(char* buffer, int& length, std::optional<int64_t> timeoutMs) {
     size_t count = length > 0 ? static_cast<size_t>(length) : 0;
     QuandleError result = m_fd.read(buffer, count, timeoutMs);

@@ -19,6 +19,7 @@ public:
     // "not open" while closed; a length of 0 asks nothing of the device.
     QuandleError read(char* buffer, int& length) override;
     QuandleError write(const char* buffer, int& length) override;
+    QuandleError waitReadable() override;
     void cancelRead() override { m_fd.cancel(io::Channel::Receive); }
     void cancelWrite() override { m_fd.cancel(io::Channel::Transmit); }
 

@@ -59,42 +59,44 @@ void KZPort::setActivity(const char* text) {
 }
 
 QuandleError KZPort::rxReq(char* buffer, int length) {
-    SemLock lock("KZPort,rxReq", m_portSem);
-    if (m_state.rxState != Req::Idle)
-        return kzError(KZErr::ReqPending);
-    if (!buffer)
-        return kzError(KZErr::BuffIsZero);
-    if (length <= 0)
-        return kzError(KZErr::LenIsZero);
-    m_rxBuffer = buffer;
-    m_rx.length = length;
-    if (!handOver(m_rxService, m_state.rxState, m_rx, m_active.rxTimeout)) {
-        m_state.rxState = Req::Requested;
-        m_supervisorSem.post();
+    Wakes wakes;
+    {
+        SemLock lock("KZPort,rxReq", m_portSem);
+        if (m_state.rxState != Req::Idle)
+            return kzError(KZErr::ReqPending);
+        if (!buffer)
+            return kzError(KZErr::BuffIsZero);
+        if (length <= 0)
+            return kzError(KZErr::LenIsZero);
+        m_rxBuffer = buffer;
+        m_rx.length = length;
+        wakes = submit(m_rxService, m_state.rxState, m_rx, m_active.rxTimeout);
     }
+    wakes.post();
     return kzError(KZErr::NoError);
 }
 
 QuandleError KZPort::txReq(const char* buffer, int length, std::optional<uint32_t> connection) {
-    SemLock lock("KZPort, txReq", m_portSem);
-    if (m_state.txState != Req::Idle)
-        return kzError(KZErr::ReqPending);
-    if (!buffer)
-        return kzError(KZErr::BuffIsZero);
-    if (length <= 0)
-        return kzError(KZErr::LenIsZero);
-    // Kept for a later connection, it would reach a station its requester
-    // was told is gone.
-    if (m_state.connState != Conn::Open)
-        return kzError(KZErr::PortNotOpen);
-    if (connection && *connection != m_state.connection)
-        return kzError(KZErr::PortClosed);
-    m_txBuffer = buffer;
-    m_tx.length = length;
-    if (!handOver(m_txService, m_state.txState, m_tx, m_active.txTimeout)) {
-        m_state.txState = Req::Requested;
-        m_supervisorSem.post();
+    Wakes wakes;
+    {
+        SemLock lock("KZPort, txReq", m_portSem);
+        if (m_state.txState != Req::Idle)
+            return kzError(KZErr::ReqPending);
+        if (!buffer)
+            return kzError(KZErr::BuffIsZero);
+        if (length <= 0)
+            return kzError(KZErr::LenIsZero);
+        // Kept for a later connection, it would reach a station its requester
+        // was told is gone.
+        if (m_state.connState != Conn::Open)
+            return kzError(KZErr::PortNotOpen);
+        if (connection && *connection != m_state.connection)
+            return kzError(KZErr::PortClosed);
+        m_txBuffer = buffer;
+        m_tx.length = length;
+        wakes = submit(m_txService, m_state.txState, m_tx, m_active.txTimeout);
     }
+    wakes.post();
     return kzError(KZErr::NoError);
 }
 
@@ -398,6 +400,7 @@ void KZPort::setCfg() {
 // The job goes to the service's thread; the connection's first job of its
 // kind starts that thread.
 void KZPort::startService(Service& service, KZRequestState& state, Request& request, int timeoutMs) {
+    bool startThread;
     {
         SemLock lock("KZPort,supervisorStartService", m_portSem);
         if (state != Req::Requested)
@@ -405,11 +408,11 @@ void KZPort::startService(Service& service, KZRequestState& state, Request& requ
         state = Req::InService;
         request.deadline = m_clock.now() + timeoutMs;
         service.jobPending = true;
-        if (service.running) {
-            service.jobSem.post();
-            return;
-        }
-        service.running = true;
+        startThread = !std::exchange(service.running, true);
+    }
+    if (!startThread) {
+        service.jobSem.post();
+        return;
     }
     service.thread.stop(100, 0, 0);
     if (service.thread.start(kServiceGroup, service.name, [this, &service] { serviceMain(service); }).failed()) {
@@ -421,18 +424,23 @@ void KZPort::startService(Service& service, KZRequestState& state, Request& requ
     }
 }
 
-bool KZPort::handOver(Service& service, KZRequestState& state, Request& request, int timeoutMs) {
+void KZPort::Wakes::post() const {
+    for (EventSem* sem : sems)
+        if (sem)
+            sem->post();
+}
+
+KZPort::Wakes KZPort::submit(Service& service, KZRequestState& state, Request& request, int timeoutMs) {
     if (!service.running || !m_supervisorWaiting || m_state.connState != Conn::Open ||
-        m_state.cfgRequest != KZCfgRequest::None || m_state.control == KZControl::Terminate)
-        return false;
+        m_state.cfgRequest != KZCfgRequest::None || m_state.control == KZControl::Terminate) {
+        state = Req::Requested;
+        return {{&m_supervisorSem, nullptr}};
+    }
     state = Req::InService;
     request.deadline = m_clock.now() + timeoutMs;
     service.jobPending = true;
-    service.jobSem.post();
     // The supervisor need not hear of it unless this deadline comes first.
-    if (*request.deadline < m_supervisorWake)
-        m_supervisorSem.post();
-    return true;
+    return {{&service.jobSem, *request.deadline < m_supervisorWake ? &m_supervisorSem : nullptr}};
 }
 
 void KZPort::stopService(Service& service, uint32_t t1, uint32_t t2, uint32_t t3,
@@ -444,6 +452,9 @@ void KZPort::stopService(Service& service, uint32_t t1, uint32_t t2, uint32_t t3
         service.quit = true;
     }
     service.jobSem.post();
+    // A wait for data is no job: it ends now, not after the first stage.
+    if (service.awaitingData && terminateHook)
+        terminateHook();
     service.thread.stop(t1, t2, t3, std::move(terminateHook), std::move(dropHook));
     SemLock lock("KZPort,supervisorStopService", m_portSem);
     service.running = false;
@@ -571,18 +582,30 @@ void KZPort::reportEvent() {
 // The service threads: each calls the wrapper without the lock and stores its
 // result under it.
 
+// Each job and the quit are posted after their flag is set, so a flag seen
+// clear is seen set after the next wake-up. Between receives the receive
+// service waits for data rather than for the next receive, which therefore
+// needs no wake-up when it is asked for before the data comes.
 void KZPort::serviceMain(Service& service) {
-    for (;;) {
-        service.jobSem.reset();
-        bool work;
-        {
-            SemLock lock("KZPort,serviceMain", m_portSem);
-            if (service.quit)
-                break;
-            work = std::exchange(service.jobPending, false);
-        }
-        if (work) {
+    KZWrapper* wrapper = nullptr;  // the connection's, as long as this service runs
+    if (&service == &m_rxService) {
+        SemLock lock("KZPort,serviceMain", m_portSem);
+        wrapper = m_wrapper.get();
+    }
+    bool readable = false;
+    while (!service.quit) {
+        if (service.jobPending.exchange(false)) {
             (this->*service.job)();
+            readable = false;
+        } else if (wrapper && !readable) {
+            setActivity("waiting for data");
+            service.awaitingData = true;
+            const QuandleError result = service.quit ? kzError(KZErr::Timeout) : wrapper->waitReadable();
+            service.awaitingData = false;
+            if (result == internalError(InternalErr::InvalidFunction))
+                wrapper = nullptr;
+            else
+                readable = result != kzError(KZErr::Timeout);  // a failure is the next read's to tell
         } else {
             setActivity("waiting for a job");
             service.jobSem.wait();

@@ -33,6 +33,7 @@
 #include "port/KZPortStatus.h"
 #include "port/OSMemberThread.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -110,10 +111,17 @@ private:
         void (KZPort::*const job)();
         EventSem jobSem;  // one waiter: the service's thread
         OSMemberThread thread;
-        // Guarded by the port lock.
-        bool running = false;  // its thread takes jobs
-        bool jobPending = false;
-        bool quit = false;
+        bool running = false;  // its thread takes jobs; guarded by the port lock
+        // Set under the port lock, taken by the service's thread without it.
+        std::atomic<bool> jobPending{false};
+        std::atomic<bool> quit{false};
+        std::atomic<bool> awaitingData{false};  // the receive service, between receives
+    };
+    // The semaphores a request wakes, posted once the port lock is released:
+    // a thread woken while it is held would only wait for it.
+    struct Wakes {
+        EventSem* sems[2] = {nullptr, nullptr};
+        void post() const;
     };
     enum class WakeReason { Idle, Receive, Transmit };
 
@@ -130,9 +138,9 @@ private:
     void startService(Service& service, KZRequestState& state, Request& request, int timeoutMs);
     // Under the port lock: the request goes into service at once when the
     // service's thread runs and the supervisor, waiting, has nothing pending
-    // that could close the connection meanwhile. False: it waits for the
-    // supervisor's next step.
-    bool handOver(Service& service, KZRequestState& state, Request& request, int timeoutMs);
+    // that could close the connection meanwhile; otherwise it waits for the
+    // supervisor's next step. Gives whom to wake.
+    Wakes submit(Service& service, KZRequestState& state, Request& request, int timeoutMs);
     template <class Call>
     void withWrapper(Call call);
     void stopService(Service& service, uint32_t t1, uint32_t t2, uint32_t t3, OSMemberThread::Function terminateHook,

@@ -16,6 +16,7 @@
 // is gone (the port then treats the connection as broken), kz timeout and
 // overcopied.
 
+#include "base/Catalogues.h"
 #include "base/QuandleError.h"
 #include "port/KZPortCfg.h"
 
@@ -56,6 +57,11 @@ public:
     virtual QuandleError read(char* buffer, int& length) = 0;
     // length bytes; length returns the count written.
     virtual QuandleError write(const char* buffer, int& length) = 0;
+    // Blocks, like a read of nothing, until a read would return at once (data,
+    // an error or the end of the connection); cancelRead ends it with
+    // ("kz", 1, "timeout"). Lets the receive service wait for data between
+    // receives. ("internal", 261, "invalid function") where a device cannot.
+    virtual QuandleError waitReadable() { return internalError(InternalErr::InvalidFunction); }
     virtual void cancelRead() = 0;
     virtual void cancelWrite() = 0;
     virtual void cancelOpen() = 0;

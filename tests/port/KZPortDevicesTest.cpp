@@ -121,6 +121,36 @@ TEST_P(PortOnDevice, SendsLinesReceivesTheirEchoAndCloses) {
 INSTANTIATE_TEST_SUITE_P(Transports, PortOnDevice, testing::ValuesIn(kTransports),
                          [](const testing::TestParamInfo<Transport>& param) { return param.param.label; });
 
+// Between receives the receive service waits for data, not for the next
+// receive: what arrives meanwhile is the next receive's.
+TEST(PortOnTcp, DataBetweenReceivesIsTheNextReceivesOwn) {
+    KZWrapperFactory factory;
+    registerStandardWrappers(factory);
+    auto peer = fixtures::EchoPeer::tcp();
+    DevicePort device(factory);
+    size_t from = 0;
+    device.port.cfg(deviceCfg("sc127.0.0.1[" + std::to_string(peer->port()) + "]"));
+    ASSERT_TRUE(device.expect([](const Report& r) { return r.has(B::Ready); }, from));
+    EXPECT_EQ(device.roundTrip("ONE\r"), "ONE\r");
+    EXPECT_TRUE(porttest::waitForActivity("KZPort# 1 rx service", "waiting for data"));
+
+    const std::string two = "TWO\r";
+    from = device.collector.count();
+    ASSERT_FALSE(device.port.txReq(two.data(), static_cast<int>(two.size())).failed());
+    ASSERT_TRUE(device.expect([](const Report& r) { return r.changes(B::TxDone); }, from));
+    // The echo is in: the service now waits for a receive to give it to.
+    EXPECT_TRUE(porttest::waitForActivity("KZPort# 1 rx service", "waiting for a job"));
+    std::string received;
+    char buffer[64];
+    while (received.size() < two.size() && !testing::Test::HasFailure()) {
+        ASSERT_FALSE(device.port.rxReq(buffer, sizeof buffer).failed());
+        std::optional<Report> done = device.expect([](const Report& r) { return r.changes(B::RxDone); }, from);
+        ASSERT_TRUE(done && !done->has(B::RxError));
+        received.append(buffer, static_cast<size_t>(done->status.receivedCount));
+    }
+    EXPECT_EQ(received, two);
+}
+
 TEST(PortOnTcp, ARefusedConnectionIsReportedWithItsText) {
     KZWrapperFactory factory;
     registerStandardWrappers(factory);

@@ -203,6 +203,20 @@ QuandleError Fd::read(char* buffer, size_t& length, std::optional<int64_t> timeo
     }
 }
 
+QuandleError Fd::waitReadable() {
+    Call call(*this, Channel::Receive);
+    if (auto refused = call.refusal(true))
+        return *refused;
+    int error = 0;
+    switch (await(call.fd(), POLLIN, Channel::Receive, std::nullopt, error)) {
+    case Wake::Ready:
+    case Wake::TimedOut: return QuandleError();
+    case Wake::Cancelled: return osAbortedError();
+    case Wake::Failed: return osError(error);
+    }
+    return QuandleError();
+}
+
 QuandleError Fd::write(const char* buffer, size_t& length) {
     const size_t total = length;
     length = 0;

@@ -68,6 +68,9 @@ public:
     // Reads at most length bytes; length returns the count. Waits for the first
     // byte up to the time-out (none: without limit).
     QuandleError read(char* buffer, size_t& length, std::optional<int64_t> timeoutMs = std::nullopt);
+    // Waits (channel Receive) until a read would not block: data, the end of
+    // the connection or an error to tell; a cancel gives 995.
+    QuandleError waitReadable();
     // Writes all bytes; length returns the count written, also when a cancel or
     // an error ends the write early.
     QuandleError write(const char* buffer, size_t& length);
