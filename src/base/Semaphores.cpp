@@ -44,10 +44,14 @@ EventSem::~EventSem() {
 }
 
 void EventSem::post() {
-    std::lock_guard lock(eventClassMutex());
-    SemRegistry::instance().recordPost(m_registryIndex);
-    ++m_count;
-    m_posted = true;
+    {
+        std::lock_guard lock(eventClassMutex());
+        SemRegistry::instance().recordPost(m_registryIndex);
+        ++m_count;
+        m_posted = true;
+    }
+    // Woken while the class mutex is still held, the waiter would only block
+    // on it again.
     m_wake.notify_one();
 }
 
