@@ -3,6 +3,7 @@
 #include "port/KZComWrapper.h"
 #include "port/KZPipeWrappers.h"
 #include "port/KZSocketWrappers.h"
+#include "port/KZTapiWrapper.h"
 
 namespace {
 
@@ -22,4 +23,6 @@ void registerStandardWrappers(KZWrapperFactory& factory) {
     factory.add(KZDeviceType::PipeClientRemote, onPath<KZPipeClientWrapper>());
     factory.add(KZDeviceType::SocketServer, onPath<KZSocketServerWrapper>());
     factory.add(KZDeviceType::SocketClient, onPath<KZSocketClientWrapper>());
+    factory.add(KZDeviceType::Telephony,
+                [](const KZPortCfg& cfg) { return std::make_unique<KZTapiWrapper>(cfg); });
 }
