@@ -17,6 +17,7 @@
 #include "comm/SinglePortManager.h"
 #include "comm/TCPIPSettings.h"
 #include "comm/ui/CommPages.h"
+#include "comm/TelephonySettings.h"
 #include "comm/ui/DialogAlerts.h"
 #include "config/StringUtil.h"
 #include "config/pages/SettingsPage.h"
@@ -36,6 +37,7 @@
 #include "platform/ui/View.h"
 #include "port/KZSerialPortMap.h"
 #include "trend/acquisition/AcquisitionServer.h"
+#include "port/KZTapiWrapper.h"
 #include "transfer/TamrelDownloader.h"
 #include "terminal/FWTerminalEmulator.h"
 
@@ -46,6 +48,7 @@ namespace {
 constexpr int kDefinitionMissing = 8001;
 constexpr int kSettingsNotWritten = 65060;
 constexpr int kNoCommunication = 6102;
+constexpr int kNoTelephony = 6103;
 constexpr const char* kRegistryBase = "Software\\Marrowind\\Tools\\";
 
 constexpr const char* kFontSection = "DefaultFont";
@@ -67,7 +70,8 @@ CFWApplication::CFWApplication()
       m_workspace(m_registry),
       m_settings(std::string(), "Quillmar.ini"),
       m_namedPipeBook(GetProgramDirectory(), "QMNamedPipe.ini", QM_RUNTIME_CLASS(CNamedPipeSettings)),
-      m_tcpipBook(GetProgramDirectory(), "QMTCPIP.ini", QM_RUNTIME_CLASS(CTCPIPSettings)) {
+      m_tcpipBook(GetProgramDirectory(), "QMTCPIP.ini", QM_RUNTIME_CLASS(CTCPIPSettings)),
+      m_telephoneBook(GetProgramDirectory(), "QMTelephony.ini", QM_RUNTIME_CLASS(CTelephonySettings)) {
     SetProfile(&m_profileFile);
     ini::setWriteFailureHandler([this](const std::string& path, int error) { OnSettingsWriteFailed(path, error); });
     SetDocManager(std::make_unique<CFWDocManager>());
@@ -141,6 +145,8 @@ bool CFWApplication::InitInstance() {
         ui::messageBox(ui::text(kNoCommunication));
         return false;
     }
+    if (!m_server->GetPortManager()->IsTelephonyAvailable())
+        ui::messageBox(ui::text(kNoTelephony));
 
     BindConnectionSections();
     BindAppliedSections();
@@ -175,6 +181,7 @@ void CFWApplication::BindConnectionSections() {
         new CConfigSection(&m_settings, "CommPort", ports->GetCommPortSettings()),
         new CSectionWithArchive(&m_settings, "NamedPipe", ports->GetNamedPipeSettings(), &m_namedPipeBook),
         new CSectionWithArchive(&m_settings, "TCPIP", ports->GetTCPIPSettings(), &m_tcpipBook),
+        new CSectionWithArchive(&m_settings, "Telephony", ports->GetTelephonySettings(), &m_telephoneBook),
     };
     // They are applied when their connection is opened.
     for (CConfigSection* section : sections) {
@@ -182,6 +189,10 @@ void CFWApplication::BindConnectionSections() {
         section->Load();
     }
     m_loaded.connectionSettings = true;
+    const auto phoneDevice = static_cast<int32_t>(CTelephonySettings::GetPhoneDevice());
+    CTelephonySettings::SetPhoneDevice(
+        static_cast<uint32_t>(GetProfile().GetProfileInt(kConnectionSection, "PhoneDevice", phoneDevice)));
+    m_loaded.phoneDevice = true;
 }
 
 void CFWApplication::BindAppliedSections() {
@@ -248,6 +259,7 @@ bool CFWApplication::LoadPartnerDevices(const std::string& directory) {
         {"CommPort", ports->GetCommPortSettings()},
         {"NamedPipe", ports->GetNamedPipeSettings()},
         {"TCPIP", ports->GetTCPIPSettings()},
+        {"Telephony", ports->GetTelephonySettings()},
         {"FlowControl", m_server->GetFlowControlSettings()},
         {"Identification", m_server->GetIdentificationSettings()},
         {"Terminal", GetTerminalSettings()},
@@ -368,8 +380,9 @@ void CFWApplication::ExitInstance() {
     SaveConnection();
     // Leaves its transaction server before the server goes.
     m_acquisition.reset();
-    // Stops the port and joins its threads.
+    // Stops the port and joins its threads; the line application goes last.
     m_server.reset();
+    KZTapiLineApp::instance().shutdown();
 }
 
 void CFWApplication::SaveConnection() {
@@ -384,6 +397,8 @@ void CFWApplication::SaveConnection() {
     ini::AppProfile& profile = GetProfile();
     if (m_loaded.lastPortType)
         profile.WriteProfileInt(kConnectionSection, "LastPortType", static_cast<int32_t>(type));
+    if (m_loaded.phoneDevice)
+        profile.WriteProfileInt(kConnectionSection, "PhoneDevice", static_cast<int32_t>(CTelephonySettings::GetPhoneDevice()));
     if (m_server && m_loaded.conversionSwitch)
         profile.WriteProfileInt(kConnectionSection, "UseConversionTable", m_server->GetUseConversionTable() ? 1 : 0);
 }

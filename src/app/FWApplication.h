@@ -103,6 +103,7 @@ private:
         bool connectionSettings = false;
         bool conversionSwitch = false;
         bool lastPortType = false;
+        bool phoneDevice = false;
         bool errorLimits = false;
     };
 
@@ -122,6 +123,7 @@ private:
     CConfigStorage m_settings;
     CSectionArchive m_namedPipeBook;
     CSectionArchive m_tcpipBook;
+    CSectionArchive m_telephoneBook;
     CTamrelParser m_parser;
     std::unique_ptr<CDialogAlerts> m_alerts;
     std::unique_ptr<CCommunicationServer> m_server;

@@ -46,7 +46,7 @@ CCommunicationServer::CCommunicationServer() : CCommunicationServer(CommServerSe
 CCommunicationServer::CCommunicationServer(CommServerSetup setup)
     : m_alerts(setup.alerts ? setup.alerts : &loggedAlerts()), m_timerRuns(setup.runTimer) {
     m_portManager = setup.makePortManager ? setup.makePortManager(this, setup.port)
-                                          : std::make_unique<CSinglePortManager>(this, setup.port);
+                                          : std::make_unique<CSinglePortManager>(this, setup.port, setup.telephony);
     LoadConversionTables(setup.conversionDirectory.empty() ? os::programDirectory() : setup.conversionDirectory);
     m_flowControl = std::make_unique<CFlowControlSettings>(m_portManager.get());
     m_identifier = std::make_unique<CPartnerIdentifier>(this);

@@ -19,6 +19,7 @@
 #include "comm/CommMessage.h"
 #include "comm/CommTypes.h"
 #include "msg/MessageReceiver.h"
+#include "platform/telephony/Telephony.h"
 #include "port/KZPort.h"
 
 class CCommClient;
@@ -51,6 +52,7 @@ struct CommServerSetup {
     // ticks (tests call Tick).
     bool runTimer = true;
     KZPortContext port;  // the port's devices and clock; empty: the process's
+    tel::LineApi* telephony = nullptr;  // the telephony provider's functions; null: the program's
     // Where "CommConversion.cnv" is read; empty: the program directory.
     std::string conversionDirectory;
     // Makes the port manager; empty: the real one.

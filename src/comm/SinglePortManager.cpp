@@ -7,8 +7,12 @@
 #include "comm/NamedPipeSettings.h"
 #include "comm/SerialPortSettings.h"
 #include "comm/TCPIPSettings.h"
+#include "comm/TelephonyAPI.h"
+#include "comm/TelephonySettings.h"
 #include "port/KZPortStatus.h"
 #include "port/KZStandardWrappers.h"
+#include "port/KZTapiShim.h"
+#include "port/KZTapiWrapper.h"
 
 QM_IMPLEMENT_CLASS(CSerialPort, rtti::Object, false, 0)
 QM_IMPLEMENT_CLASS(CSinglePortManager, rtti::Object, false, 0)
@@ -76,13 +80,17 @@ bool CSerialPort::IsConnected() const { return (queryStatus().bits & Bit::Ready)
 
 // ---- CSinglePortManager ------------------------------------------------------
 
-CSinglePortManager::CSinglePortManager(CCommunicationServer* server, KZPortContext context)
-    : KZEvCollector("KZEvCollector"),
-      m_server(server),
-      m_port(kPortNumber, this, withStandardWrappers(context)),
-      m_commPortSettings(std::make_unique<CCommPortSettings>(this)),
-      m_namedPipeSettings(std::make_unique<CNamedPipeSettings>(this)),
-      m_tcpipSettings(std::make_unique<CTCPIPSettings>(this)) {}
+CSinglePortManager::CSinglePortManager(CCommunicationServer* server, KZPortContext context, tel::LineApi* telephony)
+    : KZEvCollector("KZEvCollector"), m_server(server), m_port(kPortNumber, this, withStandardWrappers(context)) {
+    KZTapiLineApp& lineApp = KZTapiLineApp::instance();
+    lineApp.initialize(telephony);
+    m_telephony = std::make_unique<CTelephonyAPI>(telephony ? *telephony : KZTapiShim::process(),
+                                                  lineApp.getLineApp(), lineApp.getApiVersion(), lineApp.getNumDevs());
+    m_commPortSettings = std::make_unique<CCommPortSettings>(this);
+    m_namedPipeSettings = std::make_unique<CNamedPipeSettings>(this);
+    m_tcpipSettings = std::make_unique<CTCPIPSettings>(this);
+    m_telephonySettings = std::make_unique<CTelephonySettings>(this);
+}
 
 CSinglePortManager::~CSinglePortManager() = default;
 
@@ -91,7 +99,7 @@ CSerialPortSettings* CSinglePortManager::GetCurrentSettings() const {
     case PortType::Serial: return m_commPortSettings.get();
     case PortType::NamedPipe: return m_namedPipeSettings.get();
     case PortType::TcpIp: return m_tcpipSettings.get();
-    case PortType::Telephony:
+    case PortType::Telephony: return m_telephonySettings.get();
     case PortType::None: break;
     }
     return nullptr;
@@ -111,6 +119,8 @@ bool CSinglePortManager::Configure(KZPortCfg configuration) {
 }
 
 bool CSinglePortManager::Close() { return Configure(KZPortCfg()); }
+
+bool CSinglePortManager::IsTelephonyAvailable() const { return !KZTapiLineApp::instance().lastError().failed(); }
 
 bool CSinglePortManager::IsClosed() const { return m_port.IsClosed(); }
 

@@ -21,6 +21,7 @@
 #include "port/KZEvCollector.h"
 #include "port/KZPort.h"
 #include "platform/rtti/Class.h"
+#include "platform/telephony/Telephony.h"
 
 class CCommMessage;
 class CCommPortSettings;
@@ -29,6 +30,7 @@ class CNamedPipeSettings;
 class CSerialPortSettings;
 class CSinglePortManager;
 class CTCPIPSettings;
+class CTelephonyAPI;
 class CTelephonySettings;
 
 // The program's port: the KZ port reporting to the manager.
@@ -56,9 +58,11 @@ public:
     static constexpr int kReceiveLength = 255;
     static constexpr size_t kTransmitCapacity = 4096;
 
-    // The context gives the port its devices and clock (tests); the defaults
-    // are the process's.
-    explicit CSinglePortManager(CCommunicationServer* server, KZPortContext context = {});
+    // The context gives the port its devices and clock, telephony the
+    // provider's functions (tests); the defaults are the process's. The
+    // telephony line application is initialised here, on the GUI thread.
+    explicit CSinglePortManager(CCommunicationServer* server, KZPortContext context = {},
+                                tel::LineApi* telephony = nullptr);
     ~CSinglePortManager() override;
 
     CSerialPort* GetPort() { return &m_port; }
@@ -66,8 +70,8 @@ public:
     CCommPortSettings* GetCommPortSettings() const { return m_commPortSettings.get(); }
     CNamedPipeSettings* GetNamedPipeSettings() const { return m_namedPipeSettings.get(); }
     CTCPIPSettings* GetTCPIPSettings() const { return m_tcpipSettings.get(); }
-    // Telephony comes with its own services; none until they exist.
-    CTelephonySettings* GetTelephonySettings() const { return nullptr; }
+    CTelephonySettings* GetTelephonySettings() const { return m_telephonySettings.get(); }
+    CTelephonyAPI* GetTelephonyAPI() const { return m_telephony.get(); }
 
     PortType GetPortType() const { return m_portType; }
     // The settings of the current connection; none for PortType::None.
@@ -81,8 +85,8 @@ public:
     virtual bool Configure(KZPortCfg configuration);
     // Configure without a device: the port closes, the port type becomes none.
     virtual bool Close();
-    // Telephony services are not part of this build: always false.
-    bool IsTelephonyAvailable() const { return false; }
+    // The telephony line application started without error.
+    bool IsTelephonyAvailable() const;
     bool IsClosed() const;
     bool IsConnected() const;
     bool SendBreak();
@@ -127,12 +131,15 @@ private:
     size_t m_transmitting = 0;
     std::optional<uint32_t> m_connectionInUse;
 
+    // Outlives the port: its call is hung up before the line application ends.
+    std::unique_ptr<CTelephonyAPI> m_telephony;
     // After the buffers it serves and never reset: it reports until its
     // destructor has stopped its threads.
     CSerialPort m_port;
     std::unique_ptr<CCommPortSettings> m_commPortSettings;
     std::unique_ptr<CNamedPipeSettings> m_namedPipeSettings;
     std::unique_ptr<CTCPIPSettings> m_tcpipSettings;
+    std::unique_ptr<CTelephonySettings> m_telephonySettings;
 };
 
 // The port type a device kind makes current.

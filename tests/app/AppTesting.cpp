@@ -7,9 +7,16 @@
 #include "app/MainFrame.h"
 #include "comm/CommunicationServer.h"
 #include "comm/SinglePortManager.h"
+#include "port/KZTapiShim.h"
 #include "platform/strings/StringTable.h"
 
 namespace apptest {
+
+TestApp::TestApp(std::vector<std::string> files, shell::InstanceListener* listener)
+    : CQuillmarApp(std::move(files), listener) {
+    static KZTapiShim builtProvider(QM_PROVIDER_FILE);
+    telephony = &builtProvider;
+}
 
 bool TestApp::ShowBetaNotice() {
     ++betaShown;
@@ -23,6 +30,7 @@ std::unique_ptr<CCommunicationServer> TestApp::CreateCommunicationServer() {
         return nullptr;
     CommServerSetup setup;
     setup.runTimer = false;
+    setup.telephony = telephony;
     if (server == Server::WithoutPortManager)
         setup.makePortManager = [](CCommunicationServer*, KZPortContext) { return std::unique_ptr<CSinglePortManager>(); };
     return std::make_unique<CCommunicationServer>(std::move(setup));

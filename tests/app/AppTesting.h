@@ -14,6 +14,7 @@
 #include "app/QuillmarApp.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/ui/UiTesting.h"
+#include "platform/telephony/Telephony.h"
 
 class CMainFrame;
 
@@ -23,11 +24,13 @@ class TestApp : public CQuillmarApp {
 public:
     enum class Server { Real, None, WithoutPortManager };
 
-    using CQuillmarApp::CQuillmarApp;
+    TestApp(std::vector<std::string> files = {}, shell::InstanceListener* listener = nullptr);
 
     bool betaAnswer = true;
     int betaShown = 0;
     Server server = Server::Real;
+    // The telephony provider's functions: the built provider unless changed.
+    tel::LineApi* telephony;
 
     bool ShowBetaNotice() override;
     CMainFrame& frame() const;

@@ -6,6 +6,7 @@
 // removes the chosen one. The live settings change only when the page is
 // applied.
 
+#include <QString>
 #include <string>
 
 #include "platform/ui/PropertySheet.h"
