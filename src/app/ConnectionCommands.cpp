@@ -1,6 +1,6 @@
 // The application's connection commands: connecting through the serial port,
-// a named pipe or TCP/IP with the connection sheet, the sheet of the current
-// connection, disconnecting and identifying the partner.
+// a named pipe, TCP/IP or a modem call with the connection sheet, the sheet of
+// the current connection, disconnecting and identifying the partner.
 
 #include "app/AppIds.h"
 #include "app/QuillmarApp.h"
@@ -11,6 +11,7 @@
 #include "comm/PartnerIdentifier.h"
 #include "comm/SinglePortManager.h"
 #include "comm/TCPIPSettings.h"
+#include "comm/TelephonySettings.h"
 #include "config/pages/BasicPropertySheet.h"
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/TextIds.h"
@@ -31,15 +32,19 @@ void CQuillmarApp::MapConnectionCommands() {
         {c::ConnectCommPort, [](CSinglePortManager& m) -> CSerialPortSettings* { return m.GetCommPortSettings(); }},
         {c::ConnectNamedPipe, [](CSinglePortManager& m) -> CSerialPortSettings* { return m.GetNamedPipeSettings(); }},
         {c::ConnectTcpIp, [](CSinglePortManager& m) -> CSerialPortSettings* { return m.GetTCPIPSettings(); }},
+        {c::ConnectTelephony, [](CSinglePortManager& m) -> CSerialPortSettings* { return m.GetTelephonySettings(); }},
     };
     for (const auto& [id, settingsOf] : connections) {
         MapCommand(id, [this, of = settingsOf] {
             if (CSinglePortManager* ports = portManagerOf(GetCommunicationServer()))
                 Connect(of(*ports));
         });
-        MapUpdate(id, [this, of = settingsOf](ui::CCmdUI& state) {
+        MapUpdate(id, [this, id, of = settingsOf](ui::CCmdUI& state) {
             CSinglePortManager* ports = portManagerOf(GetCommunicationServer());
             UpdateConnect(state, ports ? of(*ports) : nullptr);
+            // Modem calls also need the telephony provider.
+            if (id == c::ConnectTelephony && !(ports && ports->IsTelephonyAvailable()))
+                state.Enable(false);
         });
     }
 

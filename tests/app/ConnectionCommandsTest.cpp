@@ -61,8 +61,10 @@ protected:
 
 TEST_F(ConnectionCommands, TheSheetShowsTheConnectionFirstAndCancelWritesNothing) {
     ASSERT_TRUE(program.start());
-    const std::pair<int, const char*> connections[] = {
-        {c::ConnectCommPort, "Comm Port"}, {c::ConnectNamedPipe, "Named pipe"}, {c::ConnectTcpIp, "TCP/IP"}};
+    const std::pair<int, const char*> connections[] = {{c::ConnectCommPort, "Comm Port"},
+                                                       {c::ConnectNamedPipe, "Named pipe"},
+                                                       {c::ConnectTcpIp, "TCP/IP"},
+                                                       {c::ConnectTelephony, "Telephony"}};
     for (const auto& [command, page] : connections)
         EXPECT_EQ(runSheet(command, cancel), (QStringList{page, "Flow Control", "Identification", "Terminal"})) << page;
     EXPECT_EQ(runSheet(c::ConnectionProperties, cancel), (QStringList{"Flow Control", "Identification", "Terminal"}))
@@ -75,7 +77,7 @@ TEST_F(ConnectionCommands, TheSheetShowsTheConnectionFirstAndCancelWritesNothing
 TEST_F(ConnectionCommands, OkConnectsSavesTheSheetAndTheConnectRuleFollowsTheConnection) {
     auto station = fixtures::Listener::tcpLoopback(CTCPIPSettings::kMaxPort);
     ASSERT_TRUE(program.start());
-    for (int command : {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp}) {
+    for (int command : {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp, c::ConnectTelephony}) {
         EXPECT_TRUE(state(command).enabled()) << command;
         EXPECT_EQ(state(command).check(), 0) << command;
     }
@@ -87,7 +89,7 @@ TEST_F(ConnectionCommands, OkConnectsSavesTheSheetAndTheConnectRuleFollowsTheCon
         ok(sheet);
     });
     EXPECT_EQ(ports().GetPortType(), PortType::TcpIp);
-    for (int command : {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp}) {
+    for (int command : {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp, c::ConnectTelephony}) {
         EXPECT_FALSE(state(command).enabled()) << command;
         EXPECT_EQ(state(command).check(), command == c::ConnectTcpIp ? 1 : 0) << command;
     }
@@ -139,8 +141,8 @@ TEST_F(ConnectionCommands, ThePartnerPaneShowsTheCurrentPartnersName) {
 TEST_F(ConnectionCommands, WithoutAServerEveryConnectionCommandIsDisabled) {
     program.makeApp().server = apptest::TestApp::Server::None;
     EXPECT_FALSE(program.start());
-    for (int command : {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp, c::ConnectionProperties,
-                        c::Disconnect, c::IdentifyPartner}) {
+    for (int command : {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp, c::ConnectTelephony,
+                        c::ConnectionProperties, c::Disconnect, c::IdentifyPartner}) {
         EXPECT_FALSE(state(command).enabled()) << command;
         EXPECT_NE(state(command).check(), 1) << command;
     }
