@@ -22,7 +22,7 @@ const char* usage() {
            "  --link PATH             keep a symbolic link to the current pseudo-terminal\n"
            "  --log FILE              append every event with its time\n"
            "Prints \"pty <slave path>\"; give that path (or the link) as the modem's Port in\n"
-           "QMModems.ini.\n";
+           "QMModems.ini. SIGUSR1 hangs up from the far end (NO CARRIER, the carrier goes).\n";
 }
 
 bool parse(int argc, char** argv, fakemodem::Options& options, std::string& error) {
@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGHUP);
+    sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
     std::printf("pty %s\n", modem.slavePath().c_str());
     std::fflush(stdout);
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    while (sigwait(&stopSignals, &signal) == 0 && signal == SIGUSR1)
+        modem.dropCarrier();
     modem.stop();
     return 0;
 }
