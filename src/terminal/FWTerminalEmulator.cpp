@@ -16,11 +16,12 @@ constexpr int kLogWriteFailed = 9021;
 
 // Text mode: every LF reaches the file as CR LF.
 void appendInTextMode(std::string& out, const std::string& line) {
-    for (char c : line) {
-        if (c == '\n')
-            out.push_back('\r');
-        out.push_back(c);
+    size_t start = 0;
+    for (size_t lf; (lf = line.find('\n', start)) != std::string::npos; start = lf + 1) {
+        out.append(line, start, lf - start);
+        out += "\r\n";
     }
+    out.append(line, start);
 }
 
 }  // namespace
@@ -50,7 +51,7 @@ bool CFWTerminalEmulator::StartRecording(bool append) {
 }
 
 void CFWTerminalEmulator::StopRecording() {
-    if (!m_logFile)
+    if (!m_logFile || !WritePending())
         return;
     const bool closed = m_logFile->close();
     m_logFile.reset();
@@ -69,16 +70,34 @@ bool CFWTerminalEmulator::Record(const std::string& line) {
     CTerminalEmulator::Record(line);
     if (!m_logFile)
         return true;
-    std::string bytes;
-    bytes.reserve(line.size() + 2);
-    appendInTextMode(bytes, line);
-    if (m_logFile->append(bytes))
+    appendInTextMode(m_pending, line);
+    if (m_pending.size() >= kPendingLimit)
+        return WritePending();
+    if (!m_writeQueued) {
+        m_writeQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_writeQueued = false;
+                WritePending();
+            },
+            Qt::QueuedConnection);
+    }
+    return true;
+}
+
+bool CFWTerminalEmulator::WritePending() {
+    if (!m_logFile || m_pending.empty())
         return true;
-    StopAfterWriteError();
-    return false;
+    const bool written = m_logFile->append(m_pending);
+    m_pending.clear();
+    if (!written)
+        StopAfterWriteError();
+    return written;
 }
 
 void CFWTerminalEmulator::StopAfterWriteError() {
+    m_pending.clear();
     m_logFile->close();
     m_logFile.reset();
     ui::postMessageBox(ui::format(kLogWriteFailed, ui::Path{m_logFileName}));

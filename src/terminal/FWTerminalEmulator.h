@@ -7,7 +7,9 @@
 //
 // While recording, every completed screen line goes to the log file as the
 // terminal delivers it (all its columns and CR LF), written in text mode, so
-// each line ends with CR CR LF. The file is held against other writers while
+// each line ends with CR CR LF. The lines of one pass of the event loop reach
+// the system together when the pass is over (a write per line would cost as
+// much as the emulation itself). The file is held against other writers while
 // it is open; a write error stops the recording and is shown once.
 
 #include <memory>
@@ -27,6 +29,8 @@ class CFWTerminalEmulator : public CTerminalEmulator {
     QM_DECLARE_CLASS(CFWTerminalEmulator)
 public:
     static constexpr const char* kDefaultLogFileName = "record.log";
+    // Lines waiting for the end of the pass are written at once beyond this.
+    static constexpr size_t kPendingLimit = 64 * 1024;
 
     explicit CFWTerminalEmulator(CCommunicationServer* server = nullptr);
     ~CFWTerminalEmulator() override;
@@ -40,6 +44,7 @@ public:
     // false when recording already, without a name, or when the file cannot
     // be held for writing, which then keeps its bytes.
     bool StartRecording(bool append);
+    // Writes what is pending, then closes the file.
     void StopRecording();
     bool IsRecording() const { return m_logFile != nullptr; }
     const std::string& GetLogFileName() const { return m_logFileName; }
@@ -58,6 +63,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Hands the pending lines to the system; false after a write error.
+    bool WritePending();
     // Recording ends first; the message comes once the current callback has returned.
     void StopAfterWriteError();
 
@@ -66,4 +73,6 @@ private:
     bool m_focused = false;
     std::string m_logFileName = kDefaultLogFileName;
     std::unique_ptr<fileshare::SharedFile> m_logFile;
+    std::string m_pending;  // lines of this pass, in the file's bytes
+    bool m_writeQueued = false;
 };

@@ -84,6 +84,7 @@ TEST_F(RecordToFile, AnExistingFileBringsTheQuestionWhoseAnswerDecidesAppendOrAS
         EXPECT_EQ(terminal().GetLogFileName(), c.recording ? path : nameBefore) << c.name;
         EXPECT_EQ(profileLogFile(), c.recording ? path : nameBefore) << c.name;
         terminal().Display("HELLO\r\n");
+        QApplication::processEvents();
         EXPECT_EQ(program.dir().read(file), c.after) << c.name;
 
         // Chosen again, the command stops the recording without asking.
@@ -143,6 +144,7 @@ TEST_F(RecordToFile, ARecordFileOpensReadOnlyAndARecordingNeverTouchesADocumentT
     EXPECT_EQ(view->GetProfileSection(), "LogView");
     EXPECT_EQ(log->GetLineText(0), "BEFORE\r");
     terminal().Display("SECOND\r\n");
+    QApplication::processEvents();
     EXPECT_EQ(program.dir().read("station.log"), "BEFORE\r\n" + recorded("FIRST") + recorded("SECOND"));
     ASSERT_TRUE(record());
     doc->OnCloseDocument();
@@ -159,6 +161,7 @@ TEST_F(RecordToFile, ARecordFileOpensReadOnlyAndARecordingNeverTouchesADocumentT
     EXPECT_EQ(program.boxes().lastText(),
               QString::fromStdString("Could not open the specified file\n" + held + "\nfor recording!"));
     terminal().Display("LOST\r\n");
+    QApplication::processEvents();
     EXPECT_EQ(program.dir().read("held.log"), "KEEP\r\n");
     EXPECT_EQ(dynamic_cast<CLogFileDoc*>(holder)->GetLineText(0), "KEEP\r");
 }

@@ -1,7 +1,7 @@
 // The recording terminal on the communication server over a fake port: what
 // the station sends reaches the log file line by line, in the file's exact
-// bytes; the file is held, refused when held elsewhere, and a write error is
-// reported once.
+// bytes, by the end of the pass that brought it; the file is held, refused
+// when held elsewhere, and a write error is reported once.
 
 #include <QApplication>
 #include <QTest>
@@ -75,13 +75,17 @@ TEST_F(Recording, StationLinesReachTheFileWithAllTheirColumnsAndCrCrLfAppendedOr
         ASSERT_TRUE(terminal->StartRecording(c.append));
         EXPECT_TRUE(terminal->IsRecording());
         fake.receive("HELLO\r\n");
-        // Each line is in the file as soon as it is complete.
+        QApplication::processEvents();
         EXPECT_EQ(dir.read("record.log"), c.after) << c.append << " " << (c.before ? c.before : "(none)");
-        fake.receive("NOT COMPLETE");
+        fake.receive("NOT COMPLETE\r\n");
+        // Stopping writes what the pass has completed so far.
         terminal->StopRecording();
+        const std::string stopped = c.after + recorded("NOT COMPLETE");
+        EXPECT_EQ(dir.read("record.log"), stopped);
         EXPECT_FALSE(terminal->IsRecording());
-        fake.receive("\r\nAFTER\r\n");
-        EXPECT_EQ(dir.read("record.log"), c.after);
+        fake.receive("AFTER\r\n");
+        QApplication::processEvents();
+        EXPECT_EQ(dir.read("record.log"), stopped);
     }
     EXPECT_TRUE(boxes.shown().empty());
 }
@@ -125,23 +129,34 @@ TEST_F(Recording, AFileHeldForWritingElsewhereIsNeitherOpenedNorEmptied) {
     EXPECT_FALSE(terminal->StartRecording(false));
 }
 
-TEST_F(Recording, AWriteErrorStopsTheRecordingClosesTheFileAndIsShownOnceAfterTheCallback) {
+TEST_F(Recording, AWriteErrorStopsTheRecordingClosesTheFileThenShowsOneMessage) {
+    struct Shown {
+        QString text;
+        bool recording;
+        int descriptors;
+    };
+    std::vector<Shown> shown;
+    ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest& request) {
+        shown.push_back({request.text, terminal->IsRecording(), openDescriptors("/dev/full")});
+        return ui::Answer::Ok;
+    });
     ASSERT_TRUE(terminal->SetLogFileName("/dev/full"));
     ASSERT_TRUE(terminal->StartRecording(false));
     EXPECT_EQ(openDescriptors("/dev/full"), 1);
     fake.receive("FIRST\r\nSECOND\r\nTHIRD\r\n");
-    EXPECT_FALSE(terminal->IsRecording());
-    EXPECT_EQ(openDescriptors("/dev/full"), 0);
-    // Not inside the line callback: the box comes once the server's handling returned.
-    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_TRUE(shown.empty());
     QApplication::processEvents();
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.lastText(),
-              "Could not write to the log file:\n/dev/full\n\nThe logging has been stopped!\nPlease make sure there is "
-              "enough disk space available and the file is writable and not in use!");
     fake.receive("FOURTH\r\n");
     QApplication::processEvents();
-    EXPECT_EQ(boxes.shown().size(), 1u);
+    ui::setMessageBoxHandler(previous);
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "Could not write to the log file:\n/dev/full\n\nThe logging has been stopped!\nPlease make sure there is "
+              "enough disk space available and the file is writable and not in use!");
+    EXPECT_FALSE(shown[0].recording);
+    EXPECT_EQ(shown[0].descriptors, 0);
+    EXPECT_FALSE(terminal->IsRecording());
     // The station's lines are still shown.
     EXPECT_EQ(terminal->GetLineText(terminal->GetHistoryRows() + 4).substr(0, 6), "FOURTH");
 }
