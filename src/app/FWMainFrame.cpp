@@ -287,7 +287,8 @@ void CFWMainFrame::changeEvent(QEvent* event) {
     if (event->type() != QEvent::ActivationChange || !isActiveWindow() || isMinimized())
         return;
     ui::CMDIChildWnd* child = MDIGetActive();
-    if (!child || !child->GetActiveView())
+    // Only the focus: a second activation must not also toggle the bar's size.
+    if ((!child || !child->GetActiveView()) && !IsTerminalFocused())
         ActivateTerminal();
 }
 
