@@ -44,21 +44,33 @@ public:
         return collector.reports()[*found];
     }
 
-    // Sends the line and collects what comes back until it is as long.
-    std::string roundTrip(const std::string& line) {
-        const size_t start = collector.count();
-        EXPECT_FALSE(port.txReq(line.data(), static_cast<int>(line.size())).failed());
+    // Configures the device and waits until the port is ready.
+    bool open(const std::string& deviceName, size_t& from) {
+        port.cfg(deviceCfg(deviceName));
+        return expect([](const Report& r) { return r.has(B::Ready); }, from).has_value();
+    }
+    static std::string tcp(int port) { return "sc127.0.0.1[" + std::to_string(port) + "]"; }
+
+    // Receives until count bytes have come (or a receive fails).
+    std::string receive(size_t count, size_t from) {
         std::string received;
         char buffer[64];
-        size_t from = start;
-        while (received.size() < line.size()) {
+        while (received.size() < count) {
             EXPECT_FALSE(port.rxReq(buffer, sizeof buffer).failed());
             std::optional<Report> done = expect([](const Report& r) { return r.changes(B::RxDone); }, from);
             if (!done || done->has(B::RxError))
                 break;
             received.append(buffer, static_cast<size_t>(done->status.receivedCount));
         }
-        from = start;
+        return received;
+    }
+
+    // Sends the line and collects what comes back until it is as long.
+    std::string roundTrip(const std::string& line) {
+        const size_t start = collector.count();
+        EXPECT_FALSE(port.txReq(line.data(), static_cast<int>(line.size())).failed());
+        const std::string received = receive(line.size(), start);
+        size_t from = start;
         std::optional<Report> sent = expect([](const Report& r) { return r.changes(B::TxDone); }, from);
         EXPECT_TRUE(sent && !sent->has(B::TxError));
         return received;
@@ -77,7 +89,7 @@ struct Transport {
 
 const Transport kTransports[] = {
     {"TcpClient", [](const fixtures::TempDir&) { return fixtures::EchoPeer::tcp(); },
-     [](const fixtures::EchoPeer& peer) { return "sc127.0.0.1[" + std::to_string(peer.port()) + "]"; }, true},
+     [](const fixtures::EchoPeer& peer) { return DevicePort::tcp(peer.port()); }, true},
     {"SerialLine", [](const fixtures::TempDir&) { return fixtures::EchoPeer::pty(); },
      [](const fixtures::EchoPeer&) { return std::string("COM7"); }, false},
     {"NamedPipe",
@@ -104,8 +116,7 @@ TEST_P(PortOnDevice, SendsLinesReceivesTheirEchoAndCloses) {
     fixtures::ScopedEnv com7("QUILLMAR_COM7", peer->slavePath());
     DevicePort device(factory);
     size_t from = 0;
-    device.port.cfg(deviceCfg(transport.deviceName(*peer)));
-    ASSERT_TRUE(device.expect([](const Report& r) { return r.has(B::Ready); }, from));
+    ASSERT_TRUE(device.open(transport.deviceName(*peer), from));
 
     for (const std::string& line : std::vector<std::string>{"PROG ON\r", "PARAM P1 = 12.5\r", std::string(40, 'x') + "\r", "END\r"})
         EXPECT_EQ(device.roundTrip(line), line);
@@ -129,8 +140,7 @@ TEST(PortOnTcp, DataBetweenReceivesIsTheNextReceivesOwn) {
     auto peer = fixtures::EchoPeer::tcp();
     DevicePort device(factory);
     size_t from = 0;
-    device.port.cfg(deviceCfg("sc127.0.0.1[" + std::to_string(peer->port()) + "]"));
-    ASSERT_TRUE(device.expect([](const Report& r) { return r.has(B::Ready); }, from));
+    ASSERT_TRUE(device.open(DevicePort::tcp(peer->port()), from));
     EXPECT_EQ(device.roundTrip("ONE\r"), "ONE\r");
     EXPECT_TRUE(porttest::waitForActivity("KZPort# 1 rx service", "waiting for data"));
 
@@ -140,15 +150,7 @@ TEST(PortOnTcp, DataBetweenReceivesIsTheNextReceivesOwn) {
     ASSERT_TRUE(device.expect([](const Report& r) { return r.changes(B::TxDone); }, from));
     // The echo is in: the service now waits for a receive to give it to.
     EXPECT_TRUE(porttest::waitForActivity("KZPort# 1 rx service", "waiting for a job"));
-    std::string received;
-    char buffer[64];
-    while (received.size() < two.size() && !testing::Test::HasFailure()) {
-        ASSERT_FALSE(device.port.rxReq(buffer, sizeof buffer).failed());
-        std::optional<Report> done = device.expect([](const Report& r) { return r.changes(B::RxDone); }, from);
-        ASSERT_TRUE(done && !done->has(B::RxError));
-        received.append(buffer, static_cast<size_t>(done->status.receivedCount));
-    }
-    EXPECT_EQ(received, two);
+    EXPECT_EQ(device.receive(two.size(), from), two);
 }
 
 TEST(PortOnTcp, ARefusedConnectionIsReportedWithItsText) {
@@ -180,8 +182,7 @@ TEST(PortOnTcp, APeerThatClosesBreaksTheConnection) {
     auto listener = fixtures::Listener::tcpLoopback();
     DevicePort device(factory);
     size_t from = 0;
-    device.port.cfg(deviceCfg("sc127.0.0.1[" + std::to_string(listener->port()) + "]"));
-    ASSERT_TRUE(device.expect([](const Report& r) { return r.has(B::Ready); }, from));
+    ASSERT_TRUE(device.open(DevicePort::tcp(listener->port()), from));
     char buffer[8];
     ASSERT_FALSE(device.port.rxReq(buffer, sizeof buffer).failed());
     ::close(listener->accept());
