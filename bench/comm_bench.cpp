@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -83,55 +84,122 @@ private:
     std::string m_reply;
 };
 
-void TransactionServerStatements(benchmark::State& state) {
-    uitest::ensureApplication();
-    fixtures::StationProcess station;
-    if (!station.started()) {
-        state.SkipWithError(station.error().c_str());
-        return;
+// The program's side of the exchange: the communication server connected to
+// a station of its own, with a client that owns the transfer server's port.
+class ProgramLink {
+public:
+    // False, with the benchmark skipped, when the station or the port failed.
+    bool start(benchmark::State& state) {
+        uitest::ensureApplication();
+        if (!m_station.started()) {
+            state.SkipWithError(m_station.error().c_str());
+            return false;
+        }
+        CommServerSetup setup;
+        setup.runTimer = false;
+        setup.conversionDirectory = m_dir.path();
+        m_server = std::make_unique<CCommunicationServer>(std::move(setup));
+        m_server->GetPortManager()->GetTCPIPSettings()->SetPort(m_station.port());
+        m_server->GetPortManager()->GetTCPIPSettings()->Apply();
+        m_client = std::make_unique<StatementClient>(m_server->GetTransferTransactionServer());
+        m_client->Register();
+        m_client->waitForThePort();  // given at the first receive time-out once connected
+        return true;
     }
-    fixtures::TempDir dir;
-    CommServerSetup setup;
-    setup.runTimer = false;
-    setup.conversionDirectory = dir.path();
-    CCommunicationServer server(std::move(setup));
-    server.GetPortManager()->GetTCPIPSettings()->SetPort(station.port());
-    server.GetPortManager()->GetTCPIPSettings()->Apply();
-    StatementClient client(server.GetTransferTransactionServer());
-    client.Register();
-    client.waitForThePort();  // given at the first receive time-out once connected
+    StatementClient& client() { return *m_client; }
+
+private:
+    fixtures::StationProcess m_station;
+    fixtures::TempDir m_dir;
+    std::unique_ptr<CCommunicationServer> m_server;
+    std::unique_ptr<StatementClient> m_client;
+};
+
+void TransactionServerStatements(benchmark::State& state) {
+    ProgramLink link;
+    if (!link.start(state))
+        return;
     const long sleeps = sleepsOfThisProcess();
     for (auto _ : state) {
-        if (!client.run(kStatement)) {
+        if (!link.client().run(kStatement)) {
             state.SkipWithError("statement failed");
             return;
         }
     }
     countSleeps(state, sleeps);
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(client.reply());
+    state.SetLabel(link.client().reply());
 }
 
+// The plain side: a blocking socket client on a station of its own.
+class PlainLink {
+public:
+    bool start(benchmark::State& state) {
+        if (!m_station.started()) {
+            state.SkipWithError(m_station.error().c_str());
+            return false;
+        }
+        m_client = std::make_unique<bench::PlainClient>(m_station.port());
+        if (!m_client->connected()) {
+            state.SkipWithError("cannot connect");
+            return false;
+        }
+        return true;
+    }
+    bench::PlainClient& client() { return *m_client; }
+
+private:
+    fixtures::StationProcess m_station;
+    std::unique_ptr<bench::PlainClient> m_client;
+};
+
 void PlainSocketStatements(benchmark::State& state) {
-    fixtures::StationProcess station;
-    if (!station.started()) {
-        state.SkipWithError(station.error().c_str());
+    PlainLink link;
+    if (!link.start(state))
         return;
-    }
-    bench::PlainClient client(station.port());
-    if (!client.connected()) {
-        state.SkipWithError("cannot connect");
-        return;
-    }
     const long sleeps = sleepsOfThisProcess();
     for (auto _ : state) {
-        if (!client.exchange(kStatement)) {
+        if (!link.client().exchange(kStatement)) {
             state.SkipWithError("exchange failed");
             return;
         }
     }
     countSleeps(state, sleeps);
     state.SetItemsProcessed(state.iterations());
+}
+
+// Both in turn, a run of statements each, so that they meet the same load
+// however it changes: the time of a statement by each and their ratio.
+void TransactionServerAgainstPlainSocket(benchmark::State& state) {
+    constexpr int kRun = 20;  // long enough for each side to run at its pace
+    ProgramLink program;
+    PlainLink plain;
+    if (!program.start(state) || !plain.start(state))
+        return;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration programTime{};
+    Clock::duration plainTime{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bool done = true;
+        for (int i = 0; i < kRun && done; ++i)
+            done = program.client().run(kStatement);
+        const auto middle = Clock::now();
+        for (int i = 0; i < kRun && done; ++i)
+            done = plain.client().exchange(kStatement);
+        if (!done) {
+            state.SkipWithError("statement failed");
+            return;
+        }
+        programTime += middle - start;
+        plainTime += Clock::now() - middle;
+    }
+    const auto us = [&](Clock::duration d) {
+        return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations() * kRun);
+    };
+    state.counters["program_us"] = us(programTime);
+    state.counters["plain_us"] = us(plainTime);
+    state.counters["ratio"] = us(programTime) / us(plainTime);
 }
 
 // Ends the event loop when a message arrives.
@@ -179,3 +247,4 @@ void PostToTheGuiThread(benchmark::State& state) {
 BENCHMARK(PostToTheGuiThread)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(TransactionServerStatements)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(PlainSocketStatements)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TransactionServerAgainstPlainSocket)->Unit(benchmark::kMicrosecond)->UseRealTime();
