@@ -168,10 +168,8 @@ int32_t Provider::lineShutdown(HLineApp app) {
 int32_t Provider::lineNegotiateAPIVersion(HLineApp app, uint32_t device, uint32_t low, uint32_t high,
                                           uint32_t* version) {
     std::lock_guard lock(m_mutex);
-    if (!isApp(app))
-        return LINEERR_INVALAPPHANDLE;
-    if (!m_modems->device(device))
-        return LINEERR_BADDEVICEID;
+    if (const int32_t refused = checkAppDevice(app, device))
+        return refused;
     if (!version)
         return LINEERR_INVALPOINTER;
     if (low > kVersion || high < kVersion)
@@ -182,11 +180,9 @@ int32_t Provider::lineNegotiateAPIVersion(HLineApp app, uint32_t device, uint32_
 
 int32_t Provider::lineGetDevCaps(HLineApp app, uint32_t device, uint32_t, uint32_t, LINEDEVCAPS* caps) {
     std::lock_guard lock(m_mutex);
-    if (!isApp(app))
-        return LINEERR_INVALAPPHANDLE;
+    if (const int32_t refused = checkAppDevice(app, device))
+        return refused;
     const ModemDevice* modem = m_modems->device(device);
-    if (!modem)
-        return LINEERR_BADDEVICEID;
     LINEDEVCAPS fixed{};
     Image image(sizeof fixed);
     fixed.dwStringFormat = STRINGFORMAT_ASCII;
@@ -203,11 +199,9 @@ int32_t Provider::lineGetDevCaps(HLineApp app, uint32_t device, uint32_t, uint32
 int32_t Provider::lineOpen(HLineApp app, uint32_t device, HLine* line, uint32_t, uint32_t, uintptr_t instance,
                            uint32_t, uint32_t mediaModes, const LINECALLPARAMS*) {
     std::lock_guard lock(m_mutex);
-    if (!isApp(app))
-        return LINEERR_INVALAPPHANDLE;
+    if (const int32_t refused = checkAppDevice(app, device))
+        return refused;
     const ModemDevice* modem = m_modems->device(device);
-    if (!modem)
-        return LINEERR_BADDEVICEID;
     if (!line)
         return LINEERR_INVALPOINTER;
     if (!(mediaModes & LINEMEDIAMODE_DATAMODEM))
@@ -434,10 +428,8 @@ int32_t Provider::lineSetCurrentLocation(HLineApp app, uint32_t location) {
 int32_t Provider::lineTranslateAddress(HLineApp app, uint32_t device, uint32_t, const char* address, uint32_t,
                                        uint32_t options, LINETRANSLATEOUTPUT* output) {
     std::lock_guard lock(m_mutex);
-    if (!isApp(app))
-        return LINEERR_INVALAPPHANDLE;
-    if (!m_modems->device(device))
-        return LINEERR_BADDEVICEID;
+    if (const int32_t refused = checkAppDevice(app, device))
+        return refused;
     if (!address)
         return LINEERR_INVALPOINTER;
     const Location& here = m_modems->currentLocation();
@@ -459,10 +451,8 @@ int32_t Provider::lineTranslateDialog(HLineApp app, uint32_t device, uint32_t, Q
     DialingLocations edited;
     {
         std::lock_guard lock(m_mutex);
-        if (!isApp(app))
-            return LINEERR_INVALAPPHANDLE;
-        if (!m_modems->device(device))
-            return LINEERR_BADDEVICEID;
+        if (const int32_t refused = checkAppDevice(app, device))
+            return refused;
         if (!m_setup.translateDialog)
             return LINEERR_OPERATIONUNAVAIL;
         edited.locations = m_modems->locations();
@@ -474,6 +464,12 @@ int32_t Provider::lineTranslateDialog(HLineApp app, uint32_t device, uint32_t, Q
     if (!isApp(app))
         return LINEERR_INVALAPPHANDLE;
     return m_modems->setLocations(std::move(edited.locations), edited.current) ? 0 : LINEERR_OPERATIONFAILED;
+}
+
+int32_t Provider::checkAppDevice(HLineApp app, uint32_t device) const {
+    if (!isApp(app))
+        return LINEERR_INVALAPPHANDLE;
+    return m_modems->device(device) ? 0 : LINEERR_BADDEVICEID;
 }
 
 int32_t Provider::checkConfigDevice(uint32_t device, const char* deviceClass) const {

@@ -86,6 +86,8 @@ private:
     };
 
     bool isApp(HLineApp app) const;
+    // 0, or why the line application or the device is not there.
+    int32_t checkAppDevice(HLineApp app, uint32_t device) const;
     // 0, or why the device's configuration cannot be reached.
     int32_t checkConfigDevice(uint32_t device, const char* deviceClass) const;
     std::string windowsDirectory() const;
