@@ -1,6 +1,7 @@
 // The application's connection commands: connecting through the serial port,
 // a named pipe, TCP/IP or a modem call with the connection sheet, the sheet of
-// the current connection, disconnecting and identifying the partner.
+// the current connection, disconnecting, the break of a serial line and
+// identifying the partner.
 
 #include "app/AppIds.h"
 #include "app/QuillmarApp.h"
@@ -67,6 +68,17 @@ void CQuillmarApp::MapConnectionCommands() {
         const CAcquisitionServer* acquisition = GetAcquisitionServer();
         state.Enable(ports && !server->IsTransferActive() && !(acquisition && acquisition->HasSubscriptions()) &&
                      !ports->IsClosed());
+    });
+
+    MapCommand(c::SendBreak, [this] {
+        if (CSinglePortManager* ports = portManagerOf(GetCommunicationServer()))
+            ports->SendBreak();
+    });
+    MapUpdate(c::SendBreak, [this](ui::CCmdUI& state) {
+        CCommunicationServer* server = GetCommunicationServer();
+        CSinglePortManager* ports = portManagerOf(server);
+        state.Enable(ports && !server->IsTransferActive() && ports->GetPortType() == PortType::Serial &&
+                     ports->IsConnected());
     });
 
     MapCommand(c::IdentifyPartner, [this] {

@@ -30,6 +30,7 @@
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/FontDialog.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
@@ -82,6 +83,15 @@ CFWApplication::CFWApplication()
     MapCommand(ui::cmd::HelpIndex, [this] { help::index(GetMainWnd()); });
     MapCommand(ui::cmd::HelpUsing, [] { help::usingHelp(); });
     MapCommand(ui::cmd::FilePrintSetup, [this] { print::runPrinterSetup(GetMainWnd()); });
+    MapCommand(app::cmd::DefaultFont, [this] { ChooseDefaultFont(); });
+    MapCommand(app::cmd::UseConversionTable, [this] {
+        if (m_server)
+            m_server->SetUseConversionTable(!m_server->GetUseConversionTable());
+    });
+    MapUpdate(app::cmd::UseConversionTable, [this](ui::CCmdUI& state) {
+        state.Enable(m_server != nullptr);
+        state.SetCheck(m_server && m_server->GetUseConversionTable() ? 1 : 0);
+    });
 }
 
 CFWApplication::~CFWApplication() {
@@ -365,6 +375,15 @@ void CFWApplication::SaveDefaultFont() {
     if (auto face = ui::fromQString(font.family()))
         profile.WriteProfileString(kFontSection, "Face", face->substr(0, kFaceLimit));
     profile.WriteProfileInt(kFontSection, "CharSet", m_charSet);
+}
+
+void CFWApplication::ChooseDefaultFont() {
+    std::optional<QFont> chosen = ui::chooseFont(GetDefaultFont(), GetMainWnd());
+    if (!chosen)
+        return;
+    // Every text view, the block trees and the error lists take it at once.
+    SetDefaultFont(*chosen);
+    SaveDefaultFont();
 }
 
 void CFWApplication::LoadErrorLimits() {

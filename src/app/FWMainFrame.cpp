@@ -43,10 +43,15 @@ std::string caretNumber(int32_t value) { return value < 0 ? std::string("??") : 
 class CFWMainFrame::MonitorPanes : public CommStatusPanes {
 public:
     explicit MonitorPanes(CFWMainFrame& frame) : m_frame(frame) {}
+    void SetConnectionPaneText(const std::string& text) override {
+        m_frame.SetConnectionPaneText(ui::toQString(text));
+    }
     void SetIdentifiedPartnerPaneText(const std::string& text) override {
         m_frame.SetIdentifiedPartnerPaneText(ui::toQString(text));
     }
     void SetPartnerPaneText(const std::string& text) override { m_frame.SetPartnerPaneText(ui::toQString(text)); }
+    void EnableReceivePane(bool enabled) override { m_frame.EnableReceivePane(enabled); }
+    void EnableSendPane(bool enabled) override { m_frame.EnableSendPane(enabled); }
 
 private:
     CFWMainFrame& m_frame;

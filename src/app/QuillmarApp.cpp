@@ -14,6 +14,8 @@
 #include "comm/CommunicationServer.h"
 #include "comm/SinglePortManager.h"
 #include "comm/ui/CommunicationPartnerDlg.h"
+#include "editor/EditorFrame.h"
+#include "editor/EditorView.h"
 #include "editor/TamrelDoc.h"
 #include "platform/strings/StringTable.h"
 #include "platform/ui/CommandIds.h"
@@ -24,7 +26,6 @@
 #include "platform/ui/View.h"
 #include "terminal/LogFileDoc.h"
 #include "terminal/LogView.h"
-#include "textdoc/BasicTextViewer.h"
 #include "trend/CurveListView.h"
 #include "trend/TrendWatchDoc.h"
 
@@ -133,10 +134,9 @@ bool CQuillmarApp::ShowBetaNotice() {
 }
 
 void CQuillmarApp::AddDocTemplates() {
-    // Until the editor frame exists, Tamrel documents show in the text viewer.
     auto tamrel = std::make_unique<CFWMultiDocTemplate>(kTamrelTemplate, QM_RUNTIME_CLASS(CTamrelDoc),
-                                                        QM_RUNTIME_CLASS(CFWChildFrame),
-                                                        QM_RUNTIME_CLASS(CBasicTextViewer), false);
+                                                        QM_RUNTIME_CLASS(CEditorFrame),
+                                                        QM_RUNTIME_CLASS(CEditorView), false);
     tamrel->SetMenu(appmenu::TamrelMenu());
     AddDocTemplate(std::move(tamrel));
     // Until the plot view exists, a profile shows as the list of its curves.

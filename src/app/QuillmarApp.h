@@ -37,7 +37,7 @@ public:
     bool RunConnectionSheet(CSettings* connection, CConfigCollection* shown = nullptr);
 
 private:
-    // Connect through, Properties, Disconnect and Identify partner.
+    // Connect through, Properties, Disconnect, Send Break and Identify partner.
     void MapConnectionCommands();
     // The sheet with the connection's page first; OK saves all its sections once more.
     void Connect(CSerialPortSettings* connection);

@@ -1,6 +1,9 @@
 #include "comm/CommStatusMonitor.h"
 
+#include "comm/CommunicationServer.h"
 #include "comm/PartnerDevice.h"
+#include "comm/SinglePortManager.h"
+#include "platform/os/Clock.h"
 #include "platform/strings/StringTable.h"
 
 QM_IMPLEMENT_CLASS(CCommStatusMonitor, CCommClient, true, 0)
@@ -13,14 +16,101 @@ std::string nameOr(const CPartnerDevice* device, int noneText) {
 
 }  // namespace
 
+CCommStatusMonitor::CCommStatusMonitor(CCommunicationServer* server, CommStatusPanes* panes, Clock clock)
+    : CCommClient(server), m_panes(panes), m_clock(clock ? std::move(clock) : Clock(os::steadyMs)) {
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.callOnTimeout([this] { Flush(); });
+}
+
+void CCommStatusMonitor::OnStatusChanged(ConnectionStatus status) {
+    CCommClient::OnStatusChanged(status);
+    std::string text;
+    if (status == ConnectionStatus::Connected) {
+        const CSinglePortManager* ports = GetServer() ? GetServer()->GetPortManager() : nullptr;
+        text = ports ? ports->GetConnectionText() : std::string();
+    }
+    // A connection without a text of its own still shows that it is connected.
+    if (text.empty())
+        text = strings::get(kStatusTexts + static_cast<int>(status));
+    m_pending.connection = std::move(text);
+    Changed();
+}
+
+void CCommStatusMonitor::OnDialingProgress(DialingState state) {
+    CCommClient::OnDialingProgress(state);
+    m_pending.connection = strings::get(kDialingTexts + static_cast<int>(state));
+    Changed();
+}
+
 void CCommStatusMonitor::OnPartnerIdentified(CPartnerDevice* device) {
     CCommClient::OnPartnerIdentified(device);
-    if (m_panes)
-        m_panes->SetIdentifiedPartnerPaneText(nameOr(device, kNoIdentifiedPartner));
+    m_pending.identifiedPartner = nameOr(device, kNoIdentifiedPartner);
+    Changed();
 }
 
 void CCommStatusMonitor::OnPartnerChanged(CPartnerDevice* device) {
     CCommClient::OnPartnerChanged(device);
-    if (m_panes)
-        m_panes->SetPartnerPaneText(nameOr(device, kNoPartner));
+    m_pending.partner = nameOr(device, kNoPartner);
+    Changed();
+}
+
+void CCommStatusMonitor::OnCharReceived(char c) {
+    CCommClient::OnCharReceived(c);
+    m_pending.receive = true;
+    Changed();
+}
+
+void CCommStatusMonitor::OnTxDone() {
+    CCommClient::OnTxDone();
+    m_pending.send = true;
+    Changed();
+}
+
+void CCommStatusMonitor::OnRxTimeout() {
+    CCommClient::OnRxTimeout();
+    QuietLamps();
+}
+
+void CCommStatusMonitor::OnIdle() {
+    CCommClient::OnIdle();
+    QuietLamps();
+}
+
+void CCommStatusMonitor::QuietLamps() {
+    m_pending.send = false;
+    m_pending.receive = false;
+    Changed();
+}
+
+void CCommStatusMonitor::Changed() {
+    const int64_t now = m_clock();
+    if (!m_lastFlushMs || now - *m_lastFlushMs >= kPaneIntervalMs) {
+        Flush();
+        return;
+    }
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start(static_cast<int>(kPaneIntervalMs - (now - *m_lastFlushMs)));
+}
+
+bool CCommStatusMonitor::HasPendingChanges() const {
+    return m_pending.connection || m_pending.identifiedPartner || m_pending.partner || m_pending.receive ||
+           m_pending.send;
+}
+
+void CCommStatusMonitor::Flush() {
+    m_flushTimer.stop();
+    m_lastFlushMs = m_clock();
+    Pending pending = std::exchange(m_pending, {});
+    if (!m_panes)
+        return;
+    if (pending.connection)
+        m_panes->SetConnectionPaneText(*pending.connection);
+    if (pending.identifiedPartner)
+        m_panes->SetIdentifiedPartnerPaneText(*pending.identifiedPartner);
+    if (pending.partner)
+        m_panes->SetPartnerPaneText(*pending.partner);
+    if (pending.send)
+        m_panes->EnableSendPane(*pending.send);
+    if (pending.receive)
+        m_panes->EnableReceivePane(*pending.receive);
 }

@@ -136,9 +136,9 @@ QTreeWidgetItem* CContentTreeBuilder::Insert(QTreeWidgetItem* parent, const QStr
     } else if (!sorted) {
         parent->addChild(item);
     } else {
-        // Category nodes stand in the order of their names.
+        // Before the first sibling whose text sorts after it, letter case aside.
         int at = 0;
-        while (at < parent->childCount() && KindOf(parent->child(at)) == ItemKind::Category &&
+        while (at < parent->childCount() &&
                QString::compare(parent->child(at)->text(0), text, Qt::CaseInsensitive) <= 0)
             ++at;
         parent->insertChild(at, item);
@@ -151,8 +151,9 @@ void CContentTreeBuilder::Recognise(QTreeWidgetItem* item) {
     if (KindOf(item) == ItemKind::Category &&
         std::any_of(m_expanded.begin(), m_expanded.end(), [&](const Key& key) { return Matches(key, item); }))
         item->setExpanded(true);
-    if (!m_selectedItem && Matches(m_selected, item))
+    // Of several items with the remembered text, the last one wins.
+    if (Matches(m_selected, item))
         m_selectedItem = item;
-    if (!m_firstVisibleItem && Matches(m_firstVisible, item))
+    if (Matches(m_firstVisible, item))
         m_firstVisibleItem = item;
 }

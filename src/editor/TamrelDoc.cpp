@@ -1,7 +1,5 @@
 #include "editor/TamrelDoc.h"
 
-#include <QTextCursor>
-
 #include "comm/CommunicationServer.h"
 #include "comm/PartnerDevice.h"
 #include "editor/CommandIds.h"
@@ -67,7 +65,6 @@ CTamrelDoc::CTamrelDoc(const CTamrelDocServices* services) : m_services(services
                                                        m_parser, services ? services->GetTerminalDisplay() : nullptr,
                                                        this);
     RegisterCommands();
-    RegisterViewCommands();
 }
 
 CTamrelDoc::~CTamrelDoc() = default;
@@ -81,6 +78,7 @@ bool CTamrelDoc::BuildContent(bool updateViews) {
     if (!m_parser)
         return false;
     m_content.RemoveAll();
+    ++m_contentGeneration;
     m_content.Build(*m_parser, DocumentLines(*this));
     m_contentValid = true;
     if (updateViews)
@@ -203,16 +201,20 @@ void CTamrelDoc::OnDownloadFinished() {
     SetEditorLock(false);
 }
 
+bool CTamrelDoc::DownloadBlock(const CTamrelBlock& block) {
+    if (!CanDownload() || !block.IsValid())
+        return false;
+    m_parts.RemoveAll();
+    m_parts.Add(new CDownloadBlock(block));
+    return StartDownload(true, true);
+}
+
 bool CTamrelDoc::DownloadBlockAt(int line) {
     if (!CanDownload() || !HasText())
         return false;
     BuildContent(true);
     const CTamrelBlock* block = m_content.FindBlockAt(line);
-    if (!block || !block->IsValid())
-        return false;
-    m_parts.RemoveAll();
-    m_parts.Add(new CDownloadBlock(*block));
-    return StartDownload(true, true);
+    return block && DownloadBlock(*block);
 }
 
 bool CTamrelDoc::DownloadLines(int first, int last, bool withPrePost, bool showProgress) {
@@ -395,54 +397,4 @@ void CTamrelDoc::RegisterCommands() {
     // The uploads come with the uploader.
     for (int id : {c::Upload, c::UploadBlocks, c::PredefinedUpload, c::UploadByCommand})
         MapUpdate(id, [](ui::CCmdUI& ui) { ui.Enable(false); });
-}
-
-int CTamrelDoc::CaretLine() const {
-    CBasicTextViewer* view = GetView();
-    return view ? GetTextStore().lineOfPosition(view->textCursor().position()) : -1;
-}
-
-bool CTamrelDoc::SelectionLines(int& first, int& last) const {
-    CBasicTextViewer* view = GetView();
-    if (!view)
-        return false;
-    const textstore::TextStore& store = GetTextStore();
-    const int start = view->selectionStart();
-    const int end = view->selectionEnd();
-    first = store.lineOfPosition(start);
-    last = store.lineOfPosition(end);
-    if (end > start && store.positionOfLine(last) == end)
-        --last;
-    return true;
-}
-
-// The editor's commands, with the caret and selection of the text view.
-void CTamrelDoc::RegisterViewCommands() {
-    namespace c = editor::cmd;
-    auto hasSelection = [this] { return GetView() && GetView()->textCursor().hasSelection(); };
-    for (int id : {c::DownloadBlock, c::Download}) {
-        MapCommand(id, [this] { DownloadBlockAt(CaretLine()); });
-        MapUpdate(id, [this](ui::CCmdUI& ui) { ui.Enable(CanDownload() && HasText()); });
-    }
-    MapCommand(c::DownloadSelection, [this, hasSelection] {
-        int first = 0, last = 0;
-        if (hasSelection() && SelectionLines(first, last))
-            DownloadLines(first, last, false, true);
-    });
-    MapUpdate(c::DownloadSelection, [this, hasSelection](ui::CCmdUI& ui) { ui.Enable(CanDownload() && hasSelection()); });
-    MapCommand(c::DownloadLine, [this] {
-        int first = 0, last = 0;
-        if (SelectionLines(first, last) && first == last)
-            DownloadLines(first, first, false, false);
-    });
-    MapUpdate(c::DownloadLine, [this](ui::CCmdUI& ui) {
-        int first = 0, last = 0;
-        ui.Enable(CanDownload() && HasText() && SelectionLines(first, last) && first == last);
-    });
-    MapCommand(c::DownloadFromCursor, [this] {
-        int first = 0, last = 0;
-        if (HasText() && SelectionLines(first, last))
-            DownloadLines(first, GetLineCount() - 1, false, true);
-    });
-    MapUpdate(c::DownloadFromCursor, [this](ui::CCmdUI& ui) { ui.Enable(CanDownload() && HasText()); });
 }

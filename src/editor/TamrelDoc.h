@@ -43,6 +43,8 @@ public:
     bool BuildContent(bool updateViews);
     const CTamrelFileContent& GetFileContent() const override { return m_content; }
     bool IsContentValid() const { return m_contentValid; }
+    // Counts the full builds: the blocks of an older count are gone.
+    int GetContentGeneration() const { return m_contentGeneration; }
     // Appends a line (uploads) and extends the structure by it; the block
     // that holds it, or the last block, or null.
     CTamrelBlock* AppendLine(const std::string& text);
@@ -67,6 +69,7 @@ public:
     bool IsEditorLocked() const;
 
     // The download commands; the parts are replaced.
+    bool DownloadBlock(const CTamrelBlock& block);
     bool DownloadBlockAt(int line);
     bool DownloadLines(int first, int last, bool withPrePost, bool showProgress);
     bool DownloadWholeDocument();
@@ -94,11 +97,7 @@ public:
 
 private:
     void RegisterCommands();
-    void RegisterViewCommands();
     bool SelectLines(int first, int last);
-    // Line range of the editor's selection; false without editor.
-    bool SelectionLines(int& first, int& last) const;
-    int CaretLine() const;
     // The index of the context's line within the candidate block; -1 when not found.
     int FindLineInBlock(const CTamrelLine& line, const CTamrelBlock& candidate) const;
     void RemoveDownloadErrorsInParts();
@@ -113,6 +112,7 @@ private:
     CCommunicationServer* m_server = nullptr;
     CTamrelFileContent m_content;
     bool m_contentValid = false;
+    int m_contentGeneration = 0;
     std::unique_ptr<CTamrelDownloader> m_downloader;
     CDownloadParts m_parts{&m_content};
     bool m_downloadRunning = false;

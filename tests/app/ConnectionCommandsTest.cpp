@@ -132,9 +132,10 @@ TEST_F(ConnectionCommands, ThePartnerPaneShowsTheCurrentPartnersName) {
     ui::CStatusBar& bar = *program.app().frame().GetStatusBar();
     ASSERT_EQ(server.GetPartnerDevices().size(), 1u);
     server.SetIdentifiedPartner(server.GetPartnerDevices()[0].get());
-    EXPECT_EQ(bar.GetPaneText(PartnerPane), "Demo Controller");
+    // The panes take changes at most every quarter of a second.
+    EXPECT_TRUE(apptest::waitFor([&] { return bar.GetPaneText(PartnerPane) == "Demo Controller"; }));
     server.SetIdentifiedPartner(nullptr);
-    EXPECT_EQ(bar.GetPaneText(PartnerPane), "??????????");
+    EXPECT_TRUE(apptest::waitFor([&] { return bar.GetPaneText(PartnerPane) == "??????????"; }));
     program.exit();
 }
 

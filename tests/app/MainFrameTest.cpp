@@ -233,8 +233,12 @@ protected:
     ui::CDocument* open(const std::string& name, const std::string& text) {
         return program.app().OpenDocumentFile(program.dir().write(name, text));
     }
+    // The text view among the document's views.
     static QPlainTextEdit* editorOf(ui::CDocument* doc) {
-        return dynamic_cast<QPlainTextEdit*>(doc->GetViews().front()->widget());
+        for (ui::CView* view : doc->GetViews())
+            if (auto* editor = dynamic_cast<QPlainTextEdit*>(view->widget()))
+                return editor;
+        return nullptr;
     }
     static void pressInsert(QWidget* target) {
         for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {

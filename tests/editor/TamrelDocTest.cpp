@@ -11,12 +11,12 @@
 #include "comm/PartnerDevice.h"
 #include "comm/TransactionServer.h"
 #include "editor/CommandIds.h"
+#include "editor/EditorView.h"
 #include "editor/TamrelDoc.h"
 #include "editor/TamrelDocServices.h"
 #include "fixtures/scripted/RecordingProgress.h"
 #include "fixtures/scripted/ScriptedStation.h"
 #include "fixtures/ui/UiTesting.h"
-#include "textdoc/BasicTextViewer.h"
 #include "transfer/TamrelDownloader.h"
 
 namespace {
@@ -88,7 +88,7 @@ protected:
         partner = station.usePartner(fixtures::demoDevice());
         station.connect();
         station.setScript(demoStation);
-        view = new CBasicTextViewer;
+        view = new CEditorView;
         doc.AddView(view);
         open(kText);
     }
@@ -126,7 +126,7 @@ protected:
     ScriptedStation station;
     Services services;
     TestDoc doc;
-    CBasicTextViewer* view = nullptr;
+    CEditorView* view = nullptr;
     CPartnerDevice* partner = nullptr;
     uitest::MessageBoxes boxes{ui::Answer::No};
 };
@@ -335,7 +335,7 @@ TEST_F(TamrelDocTest, ReadOnlyDocumentStaysLocked) {
     // The file is held by the first document: the second opens it read-only.
     TestDoc readOnly(&services);
     readOnly.setAutoDelete(false);
-    auto* other = new CBasicTextViewer;
+    auto* other = new CEditorView;
     readOnly.AddView(other);
     boxes.script(ui::Answer::Ok);
     ASSERT_TRUE(readOnly.OnOpenDocument(dir.file("Test.tml")));
