@@ -1,5 +1,7 @@
 #include "comm/CommStatusMonitor.h"
 
+#include <algorithm>
+
 #include "comm/CommunicationServer.h"
 #include "comm/PartnerDevice.h"
 #include "comm/SinglePortManager.h"
@@ -83,13 +85,12 @@ void CCommStatusMonitor::QuietLamps() {
 }
 
 void CCommStatusMonitor::Changed() {
-    const int64_t now = m_clock();
-    if (!m_lastFlushMs || now - *m_lastFlushMs >= kPaneIntervalMs) {
-        Flush();
+    if (m_flushTimer.isActive())
         return;
-    }
-    if (!m_flushTimer.isActive())
-        m_flushTimer.start(static_cast<int>(kPaneIntervalMs - (now - *m_lastFlushMs)));
+    const int64_t sinceLast = m_lastFlushMs ? m_clock() - *m_lastFlushMs : kPaneIntervalMs;
+    // Not before the event that made the change is handled, so that all it
+    // changed is written together.
+    m_flushTimer.start(static_cast<int>(std::clamp<int64_t>(kPaneIntervalMs - sinceLast, 0, kPaneIntervalMs)));
 }
 
 bool CCommStatusMonitor::HasPendingChanges() const {

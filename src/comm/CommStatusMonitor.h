@@ -66,7 +66,8 @@ private:
         std::optional<bool> send;
     };
 
-    // Writes at once when the last write is 250 ms ago, else when it will be.
+    // Writes once the current event is handled when the last write is 250 ms
+    // ago, else when it will be.
     void Changed();
     void QuietLamps();
 

@@ -102,8 +102,11 @@ void CContentTreeBuilder::Build(const QString& title, const std::vector<CTamrelB
     m_tree->setUpdatesEnabled(true);
     if (m_selectedItem)
         m_tree->setCurrentItem(m_selectedItem);
-    if (m_firstVisibleItem)
+    if (m_firstVisibleItem) {
+        // Scrolling needs the rows laid out.
+        m_tree->doItemsLayout();
         m_tree->scrollToItem(m_firstVisibleItem, QAbstractItemView::PositionAtTop);
+    }
 }
 
 void CContentTreeBuilder::AddBlock(const CTamrelBlock* block) {

@@ -110,6 +110,8 @@ void CErrorView::Refill() {
     // The same row, which after a removal shows the next error.
     if (selectedRow >= 0 && selectedRow < topLevelItemCount())
         setCurrentItem(topLevelItem(selectedRow));
+    // The scroll range follows the new rows only once they are laid out.
+    executeDelayedItemsLayout();
     verticalScrollBar()->setValue(scrolled);
     setUpdatesEnabled(true);
 }

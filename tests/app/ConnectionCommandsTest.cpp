@@ -18,11 +18,14 @@
 #include "comm/PartnerIdentifier.h"
 #include "comm/SinglePortManager.h"
 #include "comm/TCPIPSettings.h"
+#include "comm/TransactionServer.h"
 #include "config/pages/BasicPropertySheet.h"
 #include "fixtures/peers/Peers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/StatusBar.h"
 #include "terminal/FWTerminalEmulator.h"
+#include "trend/acquisition/AcquisitionClient.h"
+#include "trend/acquisition/AcquisitionServer.h"
 
 namespace {
 
@@ -148,6 +151,82 @@ TEST_F(ConnectionCommands, WithoutAServerEveryConnectionCommandIsDisabled) {
         EXPECT_NE(state(command).check(), 1) << command;
     }
     program.exit();
+}
+
+TEST_F(ConnectionCommands, TheMenuFollowsServerPortManagerConnectionTransferAndAcquisition) {
+    using Server = apptest::TestApp::Server;
+    auto station = fixtures::Listener::tcpLoopback(CTCPIPSettings::kMaxPort);
+    fixtures::PtyPair serialLine;
+    fixtures::ScopedEnv com1("QUILLMAR_COM1", serialLine.slavePath());
+    const int menu[] = {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp,  c::ConnectionProperties,
+                        c::Disconnect,      c::SendBreak,        c::IdentifyPartner, c::SetCommunicationPartner};
+    enum Connection { None, TcpIp, Serial };
+    // One letter per command of the menu: '-' disabled, 'e' enabled, 'c' disabled with its check mark.
+    const struct {
+        const char* name;
+        Server server;
+        Connection connection;
+        bool transfer, acquisition;
+        const char* expected;
+    } rows[] = {
+        {"no server", Server::None, None, false, false, "--------"},
+        {"no port manager", Server::WithoutPortManager, None, false, false, "--------"},
+        {"nothing connected", Server::Real, None, false, false, "eeee----"},
+        {"nothing connected, values subscribed", Server::Real, None, false, true, "eeee----"},
+        {"TCP/IP reopened at start-up", Server::Real, TcpIp, false, false, "--cee-ee"},
+        {"serial port", Server::Real, Serial, false, false, "c--eeeee"},
+        {"TCP/IP while a download owns the port", Server::Real, TcpIp, true, false, "--c-----"},
+        {"TCP/IP while values are acquired", Server::Real, TcpIp, false, true, "--ce--ee"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int lastPortType = row.connection == TcpIp ? 4 : row.connection == Serial ? 1 : 0;
+        program.writeWindowsFile("Quillmar.ini", "[Connection]\r\nLastPortType=" + std::to_string(lastPortType) +
+                                                     "\r\n[Identification]\r\nMode=0\r\n[TCPIP]\r\nAddress=127.0.0.1\r\n"
+                                                     "Port=" + std::to_string(station->port()) + "\r\n");
+        program.makeApp().server = row.server;
+        const bool started = program.start();
+        ASSERT_EQ(started, row.server == Server::Real);
+        CCommunicationServer* server = program.app().GetCommunicationServer();
+        if (row.connection != None) {
+            ASSERT_TRUE(apptest::waitFor([&] { return ports().IsConnected(); }));
+        }
+        CTransactionClient download(server ? server->GetTransferTransactionServer() : nullptr);
+        if (row.transfer) {
+            ASSERT_TRUE(download.Register());
+            ASSERT_TRUE(apptest::waitFor([&] { return server->IsTransferActive(); }));
+        }
+        CAcquisitionClient values(program.app().GetAcquisitionServer());
+        if (row.acquisition) {
+            ASSERT_TRUE(values.Subscribe("X1", 1));
+        }
+        std::string states;
+        for (int command : menu) {
+            const ui::CCmdUI state = this->state(command);
+            states += state.enabled() ? 'e' : state.check() == 1 ? 'c' : '-';
+        }
+        EXPECT_EQ(states, row.expected);
+        values.UnsubscribeAll();
+        download.Unregister();
+        program.exit();
+    }
+}
+
+TEST_F(ConnectionCommands, TheConnectionReopenedAtStartUpShowsItsAddressAndDisconnectsFromTheMenu) {
+    auto station = fixtures::Listener::tcpLoopback(CTCPIPSettings::kMaxPort);
+    program.writeWindowsFile("Quillmar.ini", "[Connection]\r\nLastPortType=4\r\n[Identification]\r\nMode=0\r\n"
+                                             "[TCPIP]\r\nAddress=127.0.0.1\r\nPort=" +
+                                                 std::to_string(station->port()) + "\r\n");
+    ASSERT_TRUE(program.start());
+    ui::CStatusBar& bar = *program.app().frame().GetStatusBar();
+    EXPECT_TRUE(apptest::waitFor([&] { return bar.GetPaneText(ConnectionPane) == "127.0.0.1"; }))
+        << bar.GetPaneText(ConnectionPane).toStdString();
+    EXPECT_EQ(runSheet(c::ConnectionProperties, cancel), (QStringList{"TCP/IP", "Flow Control", "Identification"}));
+    ASSERT_TRUE(program.app().frame().RunCommand(c::Disconnect));
+    EXPECT_TRUE(apptest::waitFor([&] { return bar.GetPaneText(ConnectionPane) == "Disconnected"; }));
+    EXPECT_TRUE(state(c::ConnectTcpIp).enabled());
+    program.exit();
+    EXPECT_EQ(ini::File(program.windowsFile("Quillmar.ini")).read("Connection", "LastPortType"), "0");
 }
 
 }  // namespace

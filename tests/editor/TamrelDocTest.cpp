@@ -7,15 +7,12 @@
 #include <QTextCursor>
 #include <gtest/gtest.h>
 
+#include "EditorTesting.h"
 #include "comm/CommunicationServer.h"
 #include "comm/PartnerDevice.h"
 #include "comm/TransactionServer.h"
 #include "editor/CommandIds.h"
 #include "editor/EditorView.h"
-#include "editor/TamrelDoc.h"
-#include "editor/TamrelDocServices.h"
-#include "fixtures/scripted/RecordingProgress.h"
-#include "fixtures/scripted/ScriptedStation.h"
 #include "fixtures/ui/UiTesting.h"
 #include "transfer/TamrelDownloader.h"
 
@@ -26,50 +23,10 @@ using Answer = ScriptedStation::Answer;
 using Lines = std::vector<std::string>;
 namespace cmd = editor::cmd;
 
-class Services : public CTamrelDocServices {
-public:
-    explicit Services(CCommunicationServer* server) : m_server(server) {}
-    CCommunicationServer* GetCommunicationServer() const override { return m_server; }
-    const CTamrelParser* GetTamrelParser() const override { return &fixtures::shippedParser(); }
-    CTerminalDisplay* GetTerminalDisplay() const override { return nullptr; }
-
-private:
-    CCommunicationServer* m_server;
-};
-
-class TestDoc : public CTamrelDoc {
-public:
-    using CTamrelDoc::CTamrelDoc;
-    CDownloadProgress* CreateDownloadProgress(CTamrelDownloader&) override { return &progress; }
-    // The user picks the blocks beginning at these lines, in this order.
-    bool ChooseBlocks(std::vector<CTamrelBlock*>& chosen) override {
-        lockedWhileChoosing = IsEditorLocked();
-        for (int line : choice)
-            chosen.push_back(const_cast<CTamrelBlock*>(GetFileContent().FindBlockAt(line)));
-        return confirm;
-    }
-    fixtures::RecordingProgress progress;
-    std::vector<int> choice;
-    bool confirm = true;
-    bool lockedWhileChoosing = false;
-};
-
-Answer demoStation(const std::string& statement, int) {
-    if (statement.empty() || statement == "END")
-        return {{"12> "}};
-    if (statement == "SHOW FREE")
-        return {{"4096 BYTES FREE"}};
-    return {{"OK"}};
-}
-
-const Lines kPrePost = {"", "END", "SHOW FREE", "PROG ON"};
-const Lines kPost = {"PROG OFF", "SHOW FREE"};
-Lines withPrePost(const Lines& lines) {
-    Lines all = kPrePost;
-    all.insert(all.end(), lines.begin(), lines.end());
-    all.insert(all.end(), kPost.begin(), kPost.end());
-    return all;
-}
+using editortest::demoStation;
+using editortest::Services;
+using editortest::TestDoc;
+using editortest::withPrePost;
 
 const std::string kText =
     "PROGRAM 1\r\n"      // 0

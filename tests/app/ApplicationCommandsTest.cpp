@@ -1,0 +1,88 @@
+// The application's own commands beyond the connection: the default font,
+// which every open view takes at once and the settings file keeps, and the
+// conversion switch; and the window a Tamrel document opens in.
+
+#include <QSplitter>
+#include <gtest/gtest.h>
+
+#include "AppTesting.h"
+#include "app/AppIds.h"
+#include "app/MainFrame.h"
+#include "comm/CommunicationServer.h"
+#include "editor/ContentView.h"
+#include "editor/EditorFrame.h"
+#include "editor/EditorView.h"
+#include "editor/ErrorView.h"
+#include "editor/TamrelDoc.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/FontDialog.h"
+
+namespace {
+
+namespace c = app::cmd;
+
+class ApplicationCommands : public ::testing::Test {
+protected:
+    ApplicationCommands() { EXPECT_TRUE(program.start()); }
+    ~ApplicationCommands() override { ui::setFontDialogHandler({}); }
+
+    CEditorFrame* openTamrel() {
+        auto* doc = dynamic_cast<CTamrelDoc*>(
+            program.app().OpenDocumentFile(program.dir().write("demo.tml", "PROGRAM 1\r\n10 LOAD X\r\nEND\r\n")));
+        return doc ? dynamic_cast<CEditorFrame*>(doc->GetView()->GetParentFrame()) : nullptr;
+    }
+    std::string setting(const char* section, const char* key) {
+        return ini::File(program.windowsFile("Quillmar.ini")).read(section, key).value_or("(none)");
+    }
+
+    apptest::Program program;
+};
+
+TEST_F(ApplicationCommands, ATamrelDocumentOpensWithItsTreeEditorAndErrorList) {
+    CEditorFrame* frame = openTamrel();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->GetOuterSplitter()->widget(0), frame->GetContentView());
+    EXPECT_EQ(frame->GetInnerSplitter()->widget(0), frame->GetEditorView());
+    EXPECT_EQ(frame->GetInnerSplitter()->widget(1), frame->GetErrorView());
+    EXPECT_EQ(frame->GetActiveView(), frame->GetEditorView());
+    EXPECT_EQ(frame->GetEditorView()->GetProfileSection(), "TamrelEditor");
+    EXPECT_EQ(frame->GetContentView()->topLevelItem(0)->text(0), "demo.tml");
+}
+
+TEST_F(ApplicationCommands, AChosenFontIsSavedAtOnceAndEveryOpenViewTakesIt) {
+    CEditorFrame* frame = openTamrel();
+    ASSERT_TRUE(frame);
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+    chosen.setPointSize(15);
+    chosen.setBold(true);
+    chosen.setUnderline(true);
+    ui::setFontDialogHandler([&](const QFont& current) -> std::optional<QFont> {
+        EXPECT_EQ(current, program.app().GetDefaultFont());
+        return chosen;
+    });
+    ASSERT_TRUE(program.app().frame().RunCommand(c::DefaultFont));
+    EXPECT_EQ(setting("DefaultFont", "PointSize"), "-15");
+    EXPECT_EQ(setting("DefaultFont", "Weight"), "700");
+    EXPECT_EQ(setting("DefaultFont", "Face"), "DejaVu Sans Mono");
+    EXPECT_FALSE(program.app().GetDefaultFont().underline()) << "the dialog offers no effects";
+    EXPECT_EQ(frame->GetEditorView()->font().pointSize(), 15);
+    EXPECT_EQ(frame->GetContentView()->font().pointSize(), 15);
+    EXPECT_EQ(frame->GetErrorView()->font().pointSize(), 15);
+
+    ui::setFontDialogHandler([](const QFont&) -> std::optional<QFont> { return std::nullopt; });
+    ASSERT_TRUE(program.app().frame().RunCommand(c::DefaultFont));
+    EXPECT_EQ(program.app().GetDefaultFont().pointSize(), 15) << "Cancel keeps the font";
+    program.exit();
+}
+
+TEST_F(ApplicationCommands, TheConversionSwitchIsCheckedWhileOnAndKeptAtExit) {
+    CCommunicationServer& server = *program.app().GetCommunicationServer();
+    EXPECT_EQ(program.app().UpdateCommand(c::UseConversionTable).check(), 0);
+    ASSERT_TRUE(program.app().frame().RunCommand(c::UseConversionTable));
+    EXPECT_TRUE(server.GetUseConversionTable());
+    EXPECT_EQ(program.app().UpdateCommand(c::UseConversionTable).check(), 1);
+    program.exit();
+    EXPECT_EQ(setting("Connection", "UseConversionTable"), "1");
+}
+
+}  // namespace

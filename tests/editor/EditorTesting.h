@@ -1,0 +1,65 @@
+#pragma once
+// Shared pieces of the editor tests: the services a Tamrel document finds on
+// the application (here a scripted station and the shipped definition), a
+// document whose progress display and block choice the test answers, and
+// the demo station's answers.
+
+#include <string>
+#include <vector>
+
+#include "editor/TamrelDoc.h"
+#include "editor/TamrelDocServices.h"
+#include "fixtures/scripted/RecordingProgress.h"
+#include "fixtures/scripted/ScriptedStation.h"
+
+namespace editortest {
+
+using Lines = std::vector<std::string>;
+
+class Services : public CTamrelDocServices {
+public:
+    explicit Services(CCommunicationServer* server) : m_server(server) {}
+    CCommunicationServer* GetCommunicationServer() const override { return m_server; }
+    const CTamrelParser* GetTamrelParser() const override { return &fixtures::shippedParser(); }
+    CTerminalDisplay* GetTerminalDisplay() const override { return nullptr; }
+
+private:
+    CCommunicationServer* m_server;
+};
+
+class TestDoc : public CTamrelDoc {
+public:
+    using CTamrelDoc::CTamrelDoc;
+    CDownloadProgress* CreateDownloadProgress(CTamrelDownloader&) override { return &progress; }
+    // The user picks the blocks beginning at these lines, in this order.
+    bool ChooseBlocks(std::vector<CTamrelBlock*>& chosen) override {
+        lockedWhileChoosing = IsEditorLocked();
+        for (int line : choice)
+            chosen.push_back(const_cast<CTamrelBlock*>(GetFileContent().FindBlockAt(line)));
+        return confirm;
+    }
+    fixtures::RecordingProgress progress;
+    std::vector<int> choice;
+    bool confirm = true;
+    bool lockedWhileChoosing = false;
+};
+
+// The demo controller: a prompt for empty lines and END, its free memory,
+// and OK for everything else.
+inline fixtures::ScriptedStation::Answer demoStation(const std::string& statement, int) {
+    if (statement.empty() || statement == "END")
+        return {{"12> "}};
+    if (statement == "SHOW FREE")
+        return {{"4096 BYTES FREE"}};
+    return {{"OK"}};
+}
+
+// The statements of a download with the demo device's pre- and post-statements.
+inline Lines withPrePost(const Lines& lines) {
+    Lines all = {"", "END", "SHOW FREE", "PROG ON"};
+    all.insert(all.end(), lines.begin(), lines.end());
+    all.insert(all.end(), {"PROG OFF", "SHOW FREE"});
+    return all;
+}
+
+}  // namespace editortest
