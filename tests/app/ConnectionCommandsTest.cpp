@@ -23,6 +23,7 @@
 #include "fixtures/peers/Peers.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/StatusBar.h"
+#include "port/KZTapiShim.h"
 #include "terminal/FWTerminalEmulator.h"
 #include "trend/acquisition/AcquisitionClient.h"
 #include "trend/acquisition/AcquisitionServer.h"
@@ -153,30 +154,33 @@ TEST_F(ConnectionCommands, WithoutAServerEveryConnectionCommandIsDisabled) {
     program.exit();
 }
 
-TEST_F(ConnectionCommands, TheMenuFollowsServerPortManagerConnectionTransferAndAcquisition) {
+TEST_F(ConnectionCommands, TheMenuFollowsServerPortManagerConnectionTelephonyTransferAndAcquisition) {
     using Server = apptest::TestApp::Server;
     auto station = fixtures::Listener::tcpLoopback(CTCPIPSettings::kMaxPort);
     fixtures::PtyPair serialLine;
     fixtures::ScopedEnv com1("QUILLMAR_COM1", serialLine.slavePath());
-    const int menu[] = {c::ConnectCommPort, c::ConnectNamedPipe, c::ConnectTcpIp,  c::ConnectionProperties,
-                        c::Disconnect,      c::SendBreak,        c::IdentifyPartner, c::SetCommunicationPartner};
+    KZTapiShim noProvider("/nonexistent/libquillmar-tel.so");
+    const int menu[] = {c::ConnectCommPort,      c::ConnectNamedPipe, c::ConnectTcpIp, c::ConnectTelephony,
+                        c::ConnectionProperties, c::Disconnect,       c::SendBreak,    c::IdentifyPartner,
+                        c::SetCommunicationPartner};
     enum Connection { None, TcpIp, Serial };
     // One letter per command of the menu: '-' disabled, 'e' enabled, 'c' disabled with its check mark.
     const struct {
         const char* name;
         Server server;
         Connection connection;
-        bool transfer, acquisition;
+        bool telephony, transfer, acquisition;
         const char* expected;
     } rows[] = {
-        {"no server", Server::None, None, false, false, "--------"},
-        {"no port manager", Server::WithoutPortManager, None, false, false, "--------"},
-        {"nothing connected", Server::Real, None, false, false, "eeee----"},
-        {"nothing connected, values subscribed", Server::Real, None, false, true, "eeee----"},
-        {"TCP/IP reopened at start-up", Server::Real, TcpIp, false, false, "--cee-ee"},
-        {"serial port", Server::Real, Serial, false, false, "c--eeeee"},
-        {"TCP/IP while a download owns the port", Server::Real, TcpIp, true, false, "--c-----"},
-        {"TCP/IP while values are acquired", Server::Real, TcpIp, false, true, "--ce--ee"},
+        {"no server", Server::None, None, true, false, false, "---------"},
+        {"no port manager", Server::WithoutPortManager, None, true, false, false, "---------"},
+        {"nothing connected", Server::Real, None, true, false, false, "eeeee----"},
+        {"nothing connected, no telephony", Server::Real, None, false, false, false, "eee-e----"},
+        {"nothing connected, values subscribed", Server::Real, None, true, false, true, "eeeee----"},
+        {"TCP/IP reopened at start-up", Server::Real, TcpIp, true, false, false, "--c-ee-ee"},
+        {"serial port", Server::Real, Serial, true, false, false, "c---eeeee"},
+        {"TCP/IP while a download owns the port", Server::Real, TcpIp, true, true, false, "--c------"},
+        {"TCP/IP while values are acquired", Server::Real, TcpIp, true, false, true, "--c-e--ee"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -184,7 +188,10 @@ TEST_F(ConnectionCommands, TheMenuFollowsServerPortManagerConnectionTransferAndA
         program.writeWindowsFile("Quillmar.ini", "[Connection]\r\nLastPortType=" + std::to_string(lastPortType) +
                                                      "\r\n[Identification]\r\nMode=0\r\n[TCPIP]\r\nAddress=127.0.0.1\r\n"
                                                      "Port=" + std::to_string(station->port()) + "\r\n");
-        program.makeApp().server = row.server;
+        apptest::TestApp& app = program.makeApp();
+        app.server = row.server;
+        if (!row.telephony)
+            app.telephony = &noProvider;
         const bool started = program.start();
         ASSERT_EQ(started, row.server == Server::Real);
         CCommunicationServer* server = program.app().GetCommunicationServer();
@@ -221,7 +228,8 @@ TEST_F(ConnectionCommands, TheConnectionReopenedAtStartUpShowsItsAddressAndDisco
     ui::CStatusBar& bar = *program.app().frame().GetStatusBar();
     EXPECT_TRUE(apptest::waitFor([&] { return bar.GetPaneText(ConnectionPane) == "127.0.0.1"; }))
         << bar.GetPaneText(ConnectionPane).toStdString();
-    EXPECT_EQ(runSheet(c::ConnectionProperties, cancel), (QStringList{"TCP/IP", "Flow Control", "Identification"}));
+    EXPECT_EQ(runSheet(c::ConnectionProperties, cancel),
+              (QStringList{"TCP/IP", "Flow Control", "Identification", "Terminal"}));
     ASSERT_TRUE(program.app().frame().RunCommand(c::Disconnect));
     EXPECT_TRUE(apptest::waitFor([&] { return bar.GetPaneText(ConnectionPane) == "Disconnected"; }));
     EXPECT_TRUE(state(c::ConnectTcpIp).enabled());
