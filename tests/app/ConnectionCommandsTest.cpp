@@ -198,23 +198,23 @@ TEST_F(ConnectionCommands, TheMenuFollowsServerPortManagerConnectionTelephonyTra
         if (row.connection != None) {
             ASSERT_TRUE(apptest::waitFor([&] { return ports().IsConnected(); }));
         }
-        CTransactionClient download(server ? server->GetTransferTransactionServer() : nullptr);
-        if (row.transfer) {
-            ASSERT_TRUE(download.Register());
-            ASSERT_TRUE(apptest::waitFor([&] { return server->IsTransferActive(); }));
+        {  // the clients leave before the servers go
+            CTransactionClient download(server ? server->GetTransferTransactionServer() : nullptr);
+            if (row.transfer) {
+                ASSERT_TRUE(download.Register());
+                ASSERT_TRUE(apptest::waitFor([&] { return server->IsTransferActive(); }));
+            }
+            CAcquisitionClient values(program.app().GetAcquisitionServer());
+            if (row.acquisition) {
+                ASSERT_TRUE(values.Subscribe("X1", 1));
+            }
+            std::string states;
+            for (int command : menu) {
+                const ui::CCmdUI state = this->state(command);
+                states += state.enabled() ? 'e' : state.check() == 1 ? 'c' : '-';
+            }
+            EXPECT_EQ(states, row.expected);
         }
-        CAcquisitionClient values(program.app().GetAcquisitionServer());
-        if (row.acquisition) {
-            ASSERT_TRUE(values.Subscribe("X1", 1));
-        }
-        std::string states;
-        for (int command : menu) {
-            const ui::CCmdUI state = this->state(command);
-            states += state.enabled() ? 'e' : state.check() == 1 ? 'c' : '-';
-        }
-        EXPECT_EQ(states, row.expected);
-        values.UnsubscribeAll();
-        download.Unregister();
         program.exit();
     }
 }
