@@ -5,27 +5,18 @@
 #include "editor/CommandIds.h"
 #include "editor/TamrelDoc.h"
 #include "lang/TamrelBlock.h"
-#include "platform/help/Help.h"
-#include "platform/ui/CommandIds.h"
-#include "platform/ui/WinApp.h"
 
-QM_IMPLEMENT_CLASS(CContentView, ui::CView, true, 0)
+QM_IMPLEMENT_CLASS(CContentView, CEditorPane, true, 0)
 
 namespace {
 
 constexpr uint32_t kContentViewContext = 0x507CE;
-constexpr size_t kKeywordLimit = 127;
 
 }  // namespace
 
-CContentView::CContentView() : m_builder(this, false) {
+CContentView::CContentView() : CEditorPane(kContentViewContext), m_builder(this, false) {
     setHeaderHidden(true);
     setRootIsDecorated(true);
-    setUniformRowHeights(true);
-    help::setContextId(this, kContentViewContext);
-    if (ui::CWinApp* app = ui::CWinApp::instance())
-        connect(app, &ui::CWinApp::defaultFontChanged, this, &CContentView::ApplyDefaultFont);
-    ApplyDefaultFont();
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { JumpToSelectedBlock(); });
 
     namespace c = editor::cmd;
@@ -41,10 +32,7 @@ CContentView::CContentView() : m_builder(this, false) {
                          CContentTreeBuilder::KindOf(currentItem()) == CContentTreeBuilder::ItemKind::Block);
         });
     }
-    MapCommandEx(ui::cmd::Help, [this] { return OnKeywordHelp(); });
 }
-
-CTamrelDoc* CContentView::GetTamrelDoc() const { return dynamic_cast<CTamrelDoc*>(GetDocument()); }
 
 void CContentView::OnInitialUpdate() { Rebuild(); }
 
@@ -87,13 +75,9 @@ bool CContentView::JumpToSelectedBlock() {
     return doc && block && doc->SelectBlock(block);
 }
 
-bool CContentView::OnKeywordHelp() {
+std::string CContentView::GetHelpKeyword() {
     const CTamrelBlock* block = GetSelectedBlock();
-    const std::string keyword = block ? block->GetName().substr(0, kKeywordLimit) : std::string();
-    if (keyword.empty() || !ui::CWinApp::instance())
-        return false;
-    help::partialKey(keyword, this);
-    return true;
+    return block ? block->GetName() : std::string();
 }
 
 void CContentView::focusInEvent(QFocusEvent* event) {
@@ -110,9 +94,4 @@ void CContentView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTreeWidget::keyPressEvent(event);
-}
-
-void CContentView::ApplyDefaultFont() {
-    if (ui::CWinApp* app = ui::CWinApp::instance())
-        setFont(app->GetDefaultFont());
 }

@@ -5,22 +5,16 @@
 // rebuild keeps the user's expanded nodes, selection and scroll position; the
 // tree is rebuilt when the focus enters it and the text has changed since.
 
-#include <QTreeWidget>
-
 #include "editor/ContentTreeBuilder.h"
-#include "platform/ui/View.h"
+#include "editor/EditorPane.h"
 
 class CTamrelBlock;
-class CTamrelDoc;
 
-class CContentView : public QTreeWidget, public ui::CView {
+class CContentView : public CEditorPane {
     Q_OBJECT
     QM_DECLARE_CLASS(CContentView)
 public:
     CContentView();
-
-    QWidget* widget() override { return this; }
-    CTamrelDoc* GetTamrelDoc() const;
 
     void OnInitialUpdate() override;
     void OnUpdate(ui::CView* sender, int hint, rtti::Object* object) override;
@@ -30,10 +24,10 @@ public:
     const CTamrelBlock* GetSelectedBlock();
     // Selects the selected block's lines in the editor.
     bool JumpToSelectedBlock();
-    // Keyword help on the selected block's name; false leaves the request on.
-    bool OnKeywordHelp();
 
 protected:
+    // The selected block's name.
+    std::string GetHelpKeyword() override;
     void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -41,7 +35,6 @@ private:
     void Rebuild();
     // Items of an older full build point to blocks that are gone.
     void RebuildWhenStale();
-    void ApplyDefaultFont();
 
     CContentTreeBuilder m_builder;
     int m_builtGeneration = -1;

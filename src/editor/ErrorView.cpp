@@ -7,18 +7,14 @@
 #include "editor/CommandIds.h"
 #include "editor/EditorFrame.h"
 #include "editor/TamrelDoc.h"
-#include "platform/help/Help.h"
-#include "platform/ui/CommandIds.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/WinApp.h"
 
-QM_IMPLEMENT_CLASS(CErrorView, ui::CView, true, 0)
+QM_IMPLEMENT_CLASS(CErrorView, CEditorPane, true, 0)
 
 namespace {
 
 constexpr uint32_t kErrorViewContext = 0x507CD;
-constexpr size_t kKeywordLimit = 127;
 constexpr int kErrorRole = Qt::UserRole;
 
 namespace textid {
@@ -40,16 +36,11 @@ std::string statement(const CTransferError& error) { return withoutBreak(error.G
 
 }  // namespace
 
-CErrorView::CErrorView() {
+CErrorView::CErrorView() : CEditorPane(kErrorViewContext) {
     setRootIsDecorated(false);
-    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setAllColumnsShowFocus(true);
-    help::setContextId(this, kErrorViewContext);
-    if (ui::CWinApp* app = ui::CWinApp::instance())
-        connect(app, &ui::CWinApp::defaultFontChanged, this, &CErrorView::ApplyDefaultFont);
-    ApplyDefaultFont();
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { GoToSelectedError(); });
 
     namespace c = editor::cmd;
@@ -62,10 +53,7 @@ CErrorView::CErrorView() {
             state.Enable(doc && doc->CanDownload() && error && error->GetKind() != TransferErrorKind::Upload);
         });
     }
-    MapCommandEx(ui::cmd::Help, [this] { return OnKeywordHelp(); });
 }
-
-CTamrelDoc* CErrorView::GetTamrelDoc() const { return dynamic_cast<CTamrelDoc*>(GetDocument()); }
 
 void CErrorView::OnInitialUpdate() {
     if (columnCount() != 3) {
@@ -186,13 +174,9 @@ void CErrorView::DownloadSelectedErrorBlock() {
         OfferRemoval(error, textid::LineNotFound);
 }
 
-bool CErrorView::OnKeywordHelp() {
+std::string CErrorView::GetHelpKeyword() {
     const CTransferError* error = GetSelectedError();
-    const std::string keyword = error ? error->GetDescription().substr(0, kKeywordLimit) : std::string();
-    if (keyword.empty() || !ui::CWinApp::instance())
-        return false;
-    help::partialKey(keyword, this);
-    return true;
+    return error ? error->GetDescription() : std::string();
 }
 
 void CErrorView::keyPressEvent(QKeyEvent* event) {
@@ -202,9 +186,4 @@ void CErrorView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Delete: RemoveSelectedError(); return;
     default: QTreeWidget::keyPressEvent(event);
     }
-}
-
-void CErrorView::ApplyDefaultFont() {
-    if (ui::CWinApp* app = ui::CWinApp::instance())
-        setFont(app->GetDefaultFont());
 }

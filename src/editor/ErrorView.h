@@ -5,23 +5,17 @@
 // downloads the block of an error again. A refill keeps the selected row and
 // the scroll position.
 
-#include <QTreeWidget>
+#include "editor/EditorPane.h"
 
-#include "platform/ui/View.h"
-
-class CTamrelDoc;
 class CTransferError;
 
-class CErrorView : public QTreeWidget, public ui::CView {
+class CErrorView : public CEditorPane {
     Q_OBJECT
     QM_DECLARE_CLASS(CErrorView)
 public:
     enum Column { DescriptionColumn = 0, BlockColumn = 1, StatementColumn = 2 };
 
     CErrorView();
-
-    QWidget* widget() override { return this; }
-    CTamrelDoc* GetTamrelDoc() const;
 
     void OnInitialUpdate() override;
     void OnUpdate(ui::CView* sender, int hint, rtti::Object* object) override;
@@ -33,9 +27,10 @@ public:
     // Not while a transfer of the document runs.
     bool RemoveSelectedError();
     void DownloadSelectedErrorBlock();
-    bool OnKeywordHelp();
 
 protected:
+    // The selected error's description.
+    std::string GetHelpKeyword() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -44,5 +39,4 @@ private:
     void ShowPaneWhenNeeded();
     // 1212 with the error's texts; Yes removes it.
     void OfferRemoval(CTransferError* error, int question);
-    void ApplyDefaultFont();
 };

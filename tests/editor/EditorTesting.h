@@ -44,6 +44,17 @@ public:
     bool lockedWhileChoosing = false;
 };
 
+// A program (lines 0 to 3), an empty line and a sequence (5 to 7).
+inline const std::string kTwoBlocks =
+    "PROGRAM 1\r\n"       // 0
+    "10 LOAD X\r\n"       // 1
+    "20 STORE Y\r\n"      // 2
+    "END\r\n"             // 3
+    "\r\n"                // 4
+    "SEQUENCE 2\r\n"      // 5
+    "STEP 1 WAIT 10\r\n"  // 6
+    "END\r\n";            // 7
+
 // The demo controller: a prompt for empty lines and END, its free memory,
 // and OK for everything else.
 inline fixtures::ScriptedStation::Answer demoStation(const std::string& statement, int) {

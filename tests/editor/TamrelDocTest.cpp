@@ -28,15 +28,7 @@ using editortest::Services;
 using editortest::TestDoc;
 using editortest::withPrePost;
 
-const std::string kText =
-    "PROGRAM 1\r\n"      // 0
-    "10 LOAD X\r\n"      // 1
-    "20 STORE Y\r\n"     // 2
-    "END\r\n"            // 3
-    "\r\n"               // 4
-    "SEQUENCE 2\r\n"     // 5
-    "STEP 1 WAIT 10\r\n" // 6
-    "END\r\n";           // 7
+const std::string& kText = editortest::kTwoBlocks;
 
 class TamrelDocTest : public uitest::WithApplication, public testing::Test {
 protected:
