@@ -1,6 +1,6 @@
-// The status monitor: what the connection pane says in each state, the
-// partner panes, and the activity lamps, which reach the panes at most once
-// a quarter of a second however many events arrive.
+// The status monitor: what the connection pane says in each state and during
+// a modem call, the partner panes, and the activity lamps, which reach the
+// panes at most once a quarter of a second however many events arrive.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -53,6 +53,11 @@ TEST_F(StatusMonitor, TheConnectionPaneShowsTheStateAndWhileConnectedTheConnecti
         comm.status(code);
         EXPECT_EQ(panes.take(), Writes{std::string("status=") + text}) << code;
     }
+    // A modem call shows its progress until the next status.
+    now += CCommStatusMonitor::kPaneIntervalMs;
+    CDialingProgress dialing(&comm.port(), &comm.server(), DialingState::Dialing);
+    comm.deliver(dialing);
+    EXPECT_EQ(panes.take(), Writes{"status=Dialing .."});
     // A connection without a text of its own still says it is connected.
     tcp.SetAddress("");
     now += CCommStatusMonitor::kPaneIntervalMs;
