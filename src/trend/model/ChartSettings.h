@@ -10,37 +10,20 @@
 #include <optional>
 #include <string>
 
+#include "platform/chart/core/Codes.h"
+
 class CSettingsArchive;
 
-// Bits of the chart type word (property code 1).
-namespace ChartType {
-inline constexpr int32_t GalleryMask = 0x0F;
-inline constexpr int32_t ThreeD = 0x100;
-// Set in every type word the program hands to the component.
-inline constexpr int32_t Always = 0x10000000;
-}  // namespace ChartType
+// The chart's own numbers: type-word bits, title, margin and background
+// indices, axis parameters.
+namespace ChartType = chart::type;
+using ChartTitle = chart::Title;
+using ChartMargin = chart::Margin;
+using ChartBackground = chart::Background;
+using ChartAxisValue = chart::AxisValue;
 
 // The parts of a per-series type (code 85) that the file keeps.
 inline constexpr int32_t kSeriesTypeMask = 0x06A0400F;
-
-// Title and margin indices of the component (codes 33, 34 and 3).
-enum class ChartTitle : int { Left = 0, Right = 1, Top = 2, Bottom = 3 };
-enum class ChartMargin : int { Left = 0, Right = 1, Top = 2, Bottom = 3 };
-// Background colours by their codes: the first, the second of a 2D and of a
-// 3D chart.
-enum class ChartBackground : int { First = 26, Second2D = 27, Second3D = 28 };
-// Axis parameters of the component's axis calls.
-enum class ChartAxisValue : int {
-    MainMin = 0,
-    MainMax = 1,
-    MainStep = 2,
-    XMin = 6,
-    XMax = 7,
-    XStep = 8,
-    SecondaryMin = 10,
-    SecondaryMax = 11,
-    SecondaryStep = 12,
-};
 
 // What the chart window offers the settings file. Setters apply at once.
 class IChartProperties {

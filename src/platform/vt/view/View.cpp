@@ -10,14 +10,15 @@
 
 #include "platform/codepage/Codepage.h"
 #include "platform/print/LinePrinter.h"
+#include "platform/ui/ColorRef.h"
 #include "platform/vt/view/KeyMap.h"
 #include "platform/vt/view/ViewAccessible.h"
 
 namespace vt {
 
-namespace {
+using ui::fromColorRef;
 
-QColor fromColorRef(uint32_t colour) { return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF); }
+namespace {
 
 bool isBoxDrawing(uint8_t ch) { return (ch >= 'j' && ch <= 'x') || ch == '`' || ch == 'a'; }
 
