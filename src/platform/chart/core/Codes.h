@@ -89,7 +89,7 @@ inline constexpr int kElementCount = 10;
 // Notification codes.
 namespace notify {
 inline constexpr int PointInfo = 0;      // arguments: series, point
-inline constexpr int Click = 1;          // in the plot, at the mouse position
+inline constexpr int Click = 1;          // at the mouse position
 inline constexpr int ColourChanged = 4;  // arguments: a ColourChange, the series
 inline constexpr int GalleryChanged = 13;
 inline constexpr int XLabelRequest = 15;  // answered with the info text; "" draws none

@@ -292,9 +292,6 @@ void Widget::mouseReleaseEvent(QMouseEvent* event) {
     m_pressHandled = false;
     if (handled || (m_mouse - m_pressedAt).manhattanLength() > QApplication::startDragDistance())
         return;
-    const PixelRect& plot = mapping().layout.plot;
-    if (!plot.contains({m_mouse.x(), m_mouse.y()}))
-        return;
     sendNotice(notify::Click, {m_mouse.x(), m_mouse.y()});
     const NoticeArguments point = pointNear(m_mouse);
     if (point.low >= 0)

@@ -1,8 +1,8 @@
 #pragma once
 // The chart: a widget painted with QPainter over a chart::Model. The program
 // drives it through IChartSurface and hears from it through one signal,
-// notified, whose notice it may answer. A left click in the plot raises the
-// click notification and, near a point, the point-information notification,
+// notified, whose notice it may answer. A left click raises the click
+// notification and, near a point, the point-information notification,
 // whose info text then shows in a balloon; mouse down, move and up raise their
 // notifications first, and an answer of 1 takes the click away from the chart.
 
