@@ -26,7 +26,7 @@
 #include "platform/ui/View.h"
 #include "terminal/LogFileDoc.h"
 #include "terminal/LogView.h"
-#include "trend/CurveListView.h"
+#include "trend/CurvePlotView.h"
 #include "trend/TrendWatchDoc.h"
 
 namespace {
@@ -139,10 +139,10 @@ void CQuillmarApp::AddDocTemplates() {
                                                         QM_RUNTIME_CLASS(CEditorView), false);
     tamrel->SetMenu(appmenu::TamrelMenu());
     AddDocTemplate(std::move(tamrel));
-    // Until the plot view exists, a profile shows as the list of its curves.
+    // Until the plot view exists, a profile shows its curves plotted above their list.
     auto trendWatch = std::make_unique<CFWMultiDocTemplate>(kTrendWatchTemplate, QM_RUNTIME_CLASS(CTrendWatchDoc),
                                                             QM_RUNTIME_CLASS(CFWChildFrame),
-                                                            QM_RUNTIME_CLASS(CCurveListView), true);
+                                                            QM_RUNTIME_CLASS(CCurvePlotView), true);
     trendWatch->SetMenu(appmenu::TrendWatchMenu());
     m_trendWatchTemplate = trendWatch.get();
     AddDocTemplate(std::move(trendWatch));

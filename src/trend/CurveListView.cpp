@@ -61,7 +61,9 @@ void CCurveListView::RegisterCommands() {
     });
 }
 
-CTrendWatchDoc* CCurveListView::GetTrendWatchDoc() const { return dynamic_cast<CTrendWatchDoc*>(GetDocument()); }
+CTrendWatchDoc* CCurveListView::GetTrendWatchDoc() const {
+    return dynamic_cast<CTrendWatchDoc*>(m_host ? m_host->GetDocument() : GetDocument());
+}
 
 CCurve* CCurveListView::GetSelectedCurve() const {
     const QList<QTreeWidgetItem*> selected = selectedItems();

@@ -1,9 +1,10 @@
 #pragma once
 // A Trend/Watch document shown as a list: one row per curve with its
 // description, system name, last value, unit, status, time and interval.
-// It stands in until the plot view exists. The selected row is the curve
-// that Remove Curve, Curve Properties and Discard Curve Data act on; a
-// double click or Enter opens the curve's properties.
+// It stands in until the plot view exists, on its own or inside the view that
+// plots the curves above it (its host, whose document it shows). The selected
+// row is the curve that Remove Curve, Curve Properties and Discard Curve Data
+// act on; a double click or Enter opens the curve's properties.
 
 #include <QTreeWidget>
 
@@ -22,6 +23,8 @@ public:
     CCurveListView();
 
     QWidget* widget() override { return this; }
+    // The view whose document the list shows, when it is not attached itself.
+    void SetHost(ui::CView* host) { m_host = host; }
     CTrendWatchDoc* GetTrendWatchDoc() const;
     // The curve of the selected row, or none.
     CCurve* GetSelectedCurve() const;
@@ -41,4 +44,5 @@ private:
     void OnRemoveCurve();
 
     CDateTimeFormat m_format;
+    ui::CView* m_host = nullptr;
 };

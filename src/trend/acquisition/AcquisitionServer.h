@@ -38,6 +38,8 @@ public:
     // Deletes every subscription and gives the port back.
     ~CAcquisitionServer() override;
 
+    // The time values are stamped with.
+    int64_t Now() const { return m_clock(); }
     bool HasSubscriptions() const { return !m_subscriptions.empty(); }
     const std::vector<std::unique_ptr<CSubscription>>& GetSubscriptions() const { return m_subscriptions; }
     const CSubscription* GetCurrentSubscription() const { return m_current; }
