@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -98,9 +99,12 @@ int main(int argc, char** argv) {
     window.setWindowTitle(QStringLiteral("Chart"));
     auto* host = new QWidget;
     window.setCentralWidget(host);
-    CChartWnd chart([&now] { return now; });
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* chartWindow = new CChartWnd([&now] { return now; });
+    CChartWnd& chart = *chartWindow;
     chart.Create(host, CChartWnd::kPlotGallery, CChartWnd::kPlotTypeBits, true);
-    QObject::connect(host, &QObject::destroyed, [&chart] { chart.setParent(nullptr); });
+    layout->addWidget(chartWindow);
     for (const auto& curve : curves)
         chart.AddCurve(curve.get());
     chart.SetSeriesColors();

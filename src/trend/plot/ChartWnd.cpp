@@ -771,7 +771,7 @@ void CChartWnd::DrawOverlay(QPainter& painter) {
     DrawTimeAxis(painter);
     if (m_curveLabels && !m_chart->isPrinting())
         DrawCurveLabels(painter);
-    if (m_cursorShown && m_cursorX >= 0)
+    if (m_cursorShown && m_cursorX >= 0 && !m_chart->model().is3D())
         DrawTimeCursor(painter);
 }
 
@@ -812,7 +812,9 @@ void CChartWnd::MoveTimeCursor(QPoint at) {
     }
     m_cursorX = at.x();
     m_cursorY = at.y();
-    m_chart->update(QRect(at.x() - 2, plot.top(), 5, m_chart->height() - plot.top()));
+    // The line, and below the plot wherever its time box may come.
+    m_chart->update(QRect(at.x() - 2, plot.top(), 5, plot.height() + 1));
+    m_chart->update(QRect(0, plot.bottom(), m_chart->width(), m_chart->height() - plot.bottom()));
     Tell(ParentCode::CursorTime, CursorTimeAt(at.x()));
 }
 

@@ -162,21 +162,26 @@ private:
                 return toQPoint(layout.project({q.x(), q.y()}, depth));
             };
             forEachRun(series, [&](const QPolygon& run) {
-                p.setPen(QPen(colour.darker(160), 0));
+                p.setPen(Qt::NoPen);
                 p.setBrush(colour.darker(125));
                 for (int i = 1; i < run.size(); ++i) {
                     const QPoint a = run[i - 1], b = run[i];
                     p.drawPolygon(QPolygon({at(a, z - half), at(b, z - half), at(b, z + half), at(a, z + half)}));
                 }
                 p.setBrush(Qt::NoBrush);
+                QPolygon front, back;
+                for (const QPoint& q : run) {
+                    front.append(at(q, z - half));
+                    back.append(at(q, z + half));
+                }
+                if (front.size() == 1) {
+                    p.fillRect(QRect(front.first() - QPoint(1, 1), QSize(kDotSize, kDotSize)), colour);
+                    return;
+                }
+                p.setPen(QPen(colour.darker(160), 0));
+                p.drawPolyline(back);
                 p.setPen(QPen(colour, 0));
-                QPolygon edge;
-                for (const QPoint& q : run)
-                    edge.append(at(q, z - half));
-                if (edge.size() == 1)
-                    p.fillRect(QRect(edge.first() - QPoint(1, 1), QSize(kDotSize, kDotSize)), colour);
-                else
-                    p.drawPolyline(edge);
+                p.drawPolyline(front);
             });
         }
     }

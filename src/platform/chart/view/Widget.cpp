@@ -20,6 +20,8 @@ namespace {
 // The resolution the chart lays out in; a finer device scales it up.
 constexpr double kLayoutDpi = 96.0;
 constexpr int kDefaultFontPixels = 12;
+// Significant digits of a value in the point information.
+constexpr int kInfoDigits = 6;
 
 QString number(double value) { return QString::number(value, 'g', 10); }
 
@@ -264,7 +266,7 @@ NoticeArguments Widget::pointNear(QPoint position) const {
 void Widget::showPointInfo(QPoint position, NoticeArguments point) {
     const int series = point.low;
     const std::string x = number(pointX(m_model, series, point.high)).toStdString();
-    const std::string y = number(m_model.value(series, point.high)).toStdString();
+    const std::string y = QString::number(m_model.value(series, point.high), 'g', kInfoDigits).toStdString();
     m_model.setInfoText(m_model.seriesLegend(series) + "\nX: " + x + "\nY: " + y);
     sendNotice(notify::PointInfo, point);
     QToolTip::showText(mapToGlobal(position), ui::toQString(m_model.infoText()), this);
