@@ -252,50 +252,43 @@ void CChartWnd::SetVisibleRange(int64_t start, int64_t end) {
     RefreshData();
 }
 
+std::optional<TimeWindow> CChartWnd::DataSpan() const {
+    std::optional<TimeWindow> span;
+    for (const Series& s : m_series) {
+        if (s.curve->GetValueCount() == 0)
+            continue;
+        const TimeWindow curve{s.curve->GetFirstTime(), s.curve->GetLastTime()};
+        span = span ? TimeWindow{std::min(span->start, curve.start), std::max(span->end, curve.end)} : curve;
+    }
+    return span;
+}
+
+void CChartWnd::ShowWholeRange(TimeWindow window) {
+    m_scrollBar->SetRangeStart(window.start);
+    m_scrollBar->SetRangeEnd(window.end);
+    m_scrollBar->SetVisibleStart(window.start);
+    m_scrollBar->SetVisibleEnd(window.end);
+    m_scrollBar->Recalc();
+}
+
 void CChartWnd::ResetRange() {
     if (!m_scrollBar)
         return;
-    int64_t first = m_clock(), last = first + CTimeScroll::kMinimumSpan;
-    if (AnyValues()) {
-        bool any = false;
-        for (const Series& s : m_series) {
-            if (s.curve->GetValueCount() == 0)
-                continue;
-            first = any ? std::min(first, s.curve->GetFirstTime()) : s.curve->GetFirstTime();
-            last = any ? std::max(last, s.curve->GetLastTime()) : s.curve->GetLastTime();
-            any = true;
-        }
-    }
-    m_scrollBar->SetRangeStart(first);
-    m_scrollBar->SetRangeEnd(last);
-    m_scrollBar->SetVisibleStart(first);
-    m_scrollBar->SetVisibleEnd(last);
-    m_scrollBar->Recalc();
+    const int64_t now = m_clock();
+    ShowWholeRange(DataSpan().value_or(TimeWindow{now, now + CTimeScroll::kMinimumSpan}));
     RefreshData();
 }
 
 void CChartWnd::UpdateScrollRange(bool keepVisible) {
-    bool any = false;
-    int64_t first = 0, last = 0;
-    for (const Series& s : m_series) {
-        if (s.curve->GetValueCount() == 0)
-            continue;
-        first = any ? std::min(first, s.curve->GetFirstTime()) : s.curve->GetFirstTime();
-        last = any ? std::max(last, s.curve->GetLastTime()) : s.curve->GetLastTime();
-        any = true;
-    }
-    if (!any)
+    const std::optional<TimeWindow> values = DataSpan();
+    if (!values)
         return;
-    const TimeWindow visible = GetVisibleWindow();
     if (!keepVisible) {
-        m_scrollBar->SetRangeStart(first);
-        m_scrollBar->SetRangeEnd(last);
-        m_scrollBar->SetVisibleStart(first);
-        m_scrollBar->SetVisibleEnd(last);
-        m_scrollBar->Recalc();
+        ShowWholeRange(*values);
         return;
     }
-    const int64_t start = std::min(first, visible.start), end = std::max(last, visible.end);
+    const TimeWindow visible = GetVisibleWindow();
+    const int64_t start = std::min(values->start, visible.start), end = std::max(values->end, visible.end);
     const int64_t step = LabelStep();
     if (std::abs(start - m_scrollBar->GetRangeStart()) <= step && std::abs(end - m_scrollBar->GetRangeEnd()) <= step)
         return;
@@ -305,17 +298,11 @@ void CChartWnd::UpdateScrollRange(bool keepVisible) {
 }
 
 void CChartWnd::ScrollToEnd() {
-    int64_t latest = 0;
-    bool any = false;
-    for (const Series& s : m_series)
-        if (s.curve->GetValueCount() > 0) {
-            latest = any ? std::max(latest, s.curve->GetLastTime()) : s.curve->GetLastTime();
-            any = true;
-        }
-    if (!any)
+    const std::optional<TimeWindow> values = DataSpan();
+    if (!values)
         return;
     const int64_t span = GetVisibleWindow().Span();
-    const int64_t end = latest + 2 * LabelStep();
+    const int64_t end = values->end + 2 * LabelStep();
     m_scrollBar->SetRangeEnd(end);
     m_scrollBar->SetVisibleEnd(end);
     m_scrollBar->SetVisibleStart(std::max(m_scrollBar->GetRangeStart(), end - span));

@@ -180,6 +180,10 @@ private:
     void FillCounts();
     void FillSampled();
     void IncrementalUpdate(int series);
+    // From the earliest first value to the latest last value; none without values.
+    std::optional<TimeWindow> DataSpan() const;
+    // The range and the visible window both the window given.
+    void ShowWholeRange(TimeWindow window);
     void UpdateScrollRange(bool keepVisible);
     void ScrollToEnd();
     bool ExtendAxisForValue(const CCurve& curve);
