@@ -600,8 +600,7 @@ void CChartWnd::DrawTimeAxis(QPainter& painter) {
 
 namespace {
 
-// Centred on x, its top at y; in the 3D view further down and moved towards
-// the front of the box.
+// Centred on x, its top at y.
 void drawCentred(QPainter& painter, const QString& line, int x, int y) {
     const QFontMetrics metrics(painter.font());
     const int width = metrics.horizontalAdvance(line);
@@ -614,18 +613,23 @@ void CChartWnd::DrawTimeLabel(QPainter& painter, const std::string& label, int x
     DrawSingleLabel(painter, label, x, y, lineHeight);
 }
 
+int CChartWnd::LabelShift(int lineHeight) const {
+    if (!m_chart->model().is3D())
+        return 0;
+    const int depth = m_chart->backPixelOfValue(0, 0).x() - m_chart->frontPixelOfValue(0, 0).x();
+    return depth > 0 ? -lineHeight / 2 : lineHeight / 2;
+}
+
 void CChartWnd::DrawDateTimeLabel(QPainter& painter, const std::string& time, const std::string& date, int x, int y,
                                   int lineHeight) {
     DrawSingleLabel(painter, time, x, y, lineHeight);
-    const bool threeD = m_chart->model().is3D();
-    const int shift = threeD ? -int(std::copysign(lineHeight / 2, m_chart->backPixelOfValue(0, 0).x() - m_chart->frontPixelOfValue(0, 0).x())) : 0;
-    drawCentred(painter, text(date), x + shift, y + (threeD ? 7 * lineHeight / 4 : 3 * lineHeight / 2));
+    const int below = m_chart->model().is3D() ? 7 * lineHeight / 4 : 3 * lineHeight / 2;
+    drawCentred(painter, text(date), x + LabelShift(lineHeight), y + below);
 }
 
 void CChartWnd::DrawSingleLabel(QPainter& painter, const std::string& label, int x, int y, int lineHeight) {
-    const bool threeD = m_chart->model().is3D();
-    const int shift = threeD ? -int(std::copysign(lineHeight / 2, m_chart->backPixelOfValue(0, 0).x() - m_chart->frontPixelOfValue(0, 0).x())) : 0;
-    drawCentred(painter, text(label), x + shift, y + (threeD ? 3 * lineHeight / 4 : lineHeight / 2));
+    const int below = m_chart->model().is3D() ? 3 * lineHeight / 4 : lineHeight / 2;
+    drawCentred(painter, text(label), x + LabelShift(lineHeight), y + below);
 }
 
 // --- notifications
@@ -652,10 +656,7 @@ void CChartWnd::OnNotice(chart::Notice& notice) {
         }
         return;
     case GalleryChanged:
-        if (chart::gallery::isCountView(m_chart->model().gallery())) {
-            m_chart->setAxisValue(AxisValue::MainMin, m_chart->axisValue(AxisValue::MainMin));
-            m_chart->setAxisValue(AxisValue::MainMax, m_chart->axisValue(AxisValue::MainMax));
-        }
+        // The chart keeps its axes across galleries; only the layout and the data follow.
         Layout();
         RefreshData();
         return;

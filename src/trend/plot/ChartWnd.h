@@ -203,6 +203,8 @@ private:
     void SetFrameTitle(const QString& title);
     QString FrameTitle() const;
     QFont XAxisFont() const;
+    // In the 3D view labels sit towards the front of the box.
+    int LabelShift(int lineHeight) const;
 
     std::function<int64_t()> m_clock;
     chart::Widget* m_chart = nullptr;

@@ -231,14 +231,53 @@ TEST_F(ChartWndTest, LayoutRules) {
     // A bigger X axis font makes room for three of its lines below the plot.
     chart.SetElementFont(4, plottest::testFont(-20));
     EXPECT_EQ(widget().margin(chart::Margin::Bottom), 3 * QFontMetrics(widget().elementFont(chart::Element::XAxis)).height());
+}
+
+TEST_F(ChartWndTest, ElementFontsGoToTheirChartElements) {
+    using chart::Element;
+    const std::pair<int, Element> mapping[] = {
+        {0, Element::BottomTitle}, {1, Element::TopTitle}, {2, Element::LeftTitle}, {3, Element::RightTitle},
+        {4, Element::XAxis},       {5, Element::YAxis},    {6, Element::LegendBox}, {7, Element::FixedLabels},
+        {8, Element::Values},      {9, Element::Points},   {11, Element::LegendBox},
+    };
+    for (const auto& [id, element] : mapping) {
+        ChartElementFont font = plottest::testFont(-(20 + id));
+        font.textColor = 0x00010000u * uint32_t(id + 1);
+        chart.SetElementFont(id, font);
+        EXPECT_EQ(widget().elementFont(element).pixelSize(), 20 + id) << id;
+        EXPECT_EQ(widget().elementColour(element), font.textColor) << id;
+        ChartElementFont read;
+        ASSERT_TRUE(chart.GetElementFont(id, read)) << id;
+        EXPECT_EQ(read.height, -(20 + id));
+    }
     // The point names and the legend style one element; the last set wins.
-    chart.SetElementFont(6, plottest::testFont(-11));
-    chart.SetElementFont(11, plottest::testFont(-13));
-    EXPECT_EQ(widget().elementFont(chart::Element::LegendBox).pixelSize(), 13);
-    ChartElementFont read;
-    ASSERT_TRUE(chart.GetElementFont(11, read));
-    EXPECT_EQ(read.height, -13);
-    EXPECT_FALSE(chart.GetElementFont(7, read));
+    EXPECT_EQ(widget().elementFont(Element::LegendBox).pixelSize(), 31);
+    // The scroll bar has a font of its own.
+    chart.SetElementFont(10, plottest::testFont(-17));
+    ChartElementFont bar;
+    ASSERT_TRUE(chart.GetScrollBar()->GetFont(bar));
+    EXPECT_EQ(bar.height, -17);
+    EXPECT_NE(widget().elementFont(Element::XAxis).pixelSize(), 17);
+    chart.SetElementFont(12, plottest::testFont(-17));  // no such element: nothing
+    EXPECT_FALSE(chart.GetElementFont(12, bar));
+}
+
+TEST_F(ChartWndTest, TheSampledGalleryLabelsItsPointsWithTimes) {
+    CCurve* flow = curve("FI1", "Flow", CCurve::LeftAxis, 0x00FFFF00);
+    fill(flow, kTen, 61, 60, rising);
+    flow->AddValue(CValue(kTen + 3660, 99, ValueStatus::NoNumber));
+    chart.AddCurve(flow);
+    chart.SetVisibleRange(kTen, kTen + 3600);
+    chart.SetGallery(chart::gallery::Lines);
+    const chart::Model& model = widget().model();
+    ASSERT_EQ(model.pointCount(), 6);  // a point per label step
+    EXPECT_EQ(model.pointLabel(0), "05.03.2024  10:00:00");
+    EXPECT_EQ(model.pointLabel(1), "10:10:00");
+    EXPECT_EQ(model.value(0, 1), 20.0);  // the value at 10:10
+    chart.SetVisibleRange(kTen + 3000, kTen + 6600);
+    EXPECT_EQ(model.value(0, 0), 60.0);
+    EXPECT_EQ(model.value(0, 1), 70.0);
+    EXPECT_EQ(model.value(0, 2), 99.0);  // the last value at or before 11:10, whatever its status
 }
 
 TEST_F(ChartWndTest, TheChartSettingsFileRoundTripsThroughTheWindow) {
