@@ -661,7 +661,9 @@ void CChartWnd::OnNotice(chart::Notice& notice) {
         RefreshData();
         return;
     case XLabelRequest:
-        if (series && notice.arguments.low < 0)
+        // The time labels are drawn with or without curves; the chart's own
+        // labels of the dummy series would lie on top of them.
+        if (notice.arguments.low < 0)
             notice.answer = OnAxisLabelRequest();
         return;
     case AfterPaint:

@@ -64,6 +64,16 @@ TEST_F(ChartWndTest, CurvesComeAndGo) {
     EXPECT_EQ(widget().seriesCount(), 1);
     EXPECT_EQ(widget().model().pointCount(), 1);
     EXPECT_FALSE(chart.GetScrollBar()->isVisible());
+    // The time labels are drawn still, so the chart must not add its own.
+    int labelAnswer = 0;
+    QObject::connect(&widget(), &chart::Widget::notified, [&](chart::Notice& notice) {
+        if (notice.code == chart::notify::XLabelRequest)
+            labelAnswer = notice.answer;
+    });
+    QImage image(widget().size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    widget().paint(painter, image.rect());
+    EXPECT_EQ(labelAnswer, 1);
 }
 
 TEST_F(ChartWndTest, NewValuesMoveTheWindowOrExtendTheAxis) {
