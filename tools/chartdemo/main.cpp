@@ -2,8 +2,8 @@
 //
 // Three curves on both Y axes, filled with a made-up history and then one
 // new value per curve every tick, a step of time apart. The toolbar switches
-// zoom mode, step lines, the 3D view and curve labels, pauses, and opens the
-// chart's options dialog.
+// zoom mode (while paused), step lines, the 3D view and curve labels, pauses,
+// and opens the chart's options dialog.
 
 #include <QAction>
 #include <QApplication>
@@ -110,7 +110,10 @@ int main(int argc, char** argv) {
     chart.SetSeriesColors();
 
     QToolBar* bar = window.addToolBar(QStringLiteral("Chart"));
-    QObject::connect(toggle(bar, "Zoom"), &QAction::toggled, [&](bool on) { chart.SetZoomMode(on); });
+    // As in a Trend/Watch window, zooming needs the display paused, and running again leaves zoom mode.
+    QAction* zoom = toggle(bar, "Zoom");
+    zoom->setEnabled(false);
+    QObject::connect(zoom, &QAction::toggled, [&](bool on) { chart.SetZoomMode(on); });
     QObject::connect(toggle(bar, "Step Lines"), &QAction::toggled, [&](bool on) {
         chart::IChartSurface& surface = *chart.GetChart();
         surface.setFlags(on ? surface.flags() | chart::flags::StepLines : surface.flags() & ~chart::flags::StepLines);
@@ -123,7 +126,12 @@ int main(int argc, char** argv) {
             chart.GetChart()->removeTypeBits(chart::type::ThreeD);
     });
     QObject::connect(toggle(bar, "Curve Labels"), &QAction::toggled, [&](bool on) { chart.ShowCurveLabels(on); });
-    QObject::connect(toggle(bar, "Pause"), &QAction::toggled, [&](bool on) { chart.SetPaused(on); });
+    QObject::connect(toggle(bar, "Pause"), &QAction::toggled, [&, zoom](bool on) {
+        if (!on)
+            zoom->setChecked(false);
+        zoom->setEnabled(on);
+        chart.SetPaused(on);
+    });
     QObject::connect(bar->addAction(QStringLiteral("Chart Properties ...")), &QAction::triggered, [&] {
         chart.GetChart()->openOptionsDialog();
         chart.RefreshData();
