@@ -184,10 +184,11 @@ TEST_P(TransmitTimeout, ATransmitThatNeverEndsIsReportedTimedOut) {
     for (const Report& r : collector.reports())
         EXPECT_FALSE(r.has(B::Idle));  // a transmit was in service
 
-    // The next transmit clears the error.
+    // The next transmit clears the error. Its report may come before
+    // txReq returns, so the search starts before the request.
     device.releaseWrite();
+    const size_t from = collector.count();
     ASSERT_FALSE(port.txReq(text, 5).failed());
-    size_t from = collector.count();
     Report next = expectReport([](const Report& r) { return r.changes(B::TxDone); }, nullptr, from);
     EXPECT_FALSE(next.has(B::TxError));
 }
