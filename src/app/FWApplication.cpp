@@ -424,10 +424,21 @@ void CFWApplication::SaveConnection() {
 
 int CFWApplication::Run() {
     bool started = InitInstance();
-    if (started)
+    if (started && !m_quitAsked) {
+        m_inEventLoop = true;
         QCoreApplication::exec();
+        m_inEventLoop = false;
+    }
     Terminate();
     return started ? 0 : 1;
+}
+
+void CFWApplication::Quit() {
+    m_quitAsked = true;
+    // Without a running loop the exit would stay pending and end the next
+    // loop at once, a dialog's for instance.
+    if (m_inEventLoop)
+        QCoreApplication::exit(0);
 }
 
 void CFWApplication::Terminate() {

@@ -85,6 +85,8 @@ public:
     // InitInstance, the event loop while it succeeded, then the exit in
     // order; the process's exit status.
     int Run();
+    // Ends Run's event loop; asked before the loop runs, Run starts none.
+    void Quit();
     // The main window goes first, then ExitInstance (also after a failed start-up).
     void Terminate();
 
@@ -134,5 +136,7 @@ private:
     int m_charSet = 0;
     Loaded m_loaded;
     bool m_terminated = false;
+    bool m_quitAsked = false;
+    bool m_inEventLoop = false;
     bool m_settingsFailureTold = false;
 };

@@ -268,7 +268,7 @@ bool CFWMainFrame::OnClose() {
     m_statusTimer.stop();
     // Every frame has agreed (and asked about changes): close without asking again.
     app->GetDocManager()->CloseAllDocuments();
-    QCoreApplication::exit(0);
+    app->Quit();
     return true;
 }
 

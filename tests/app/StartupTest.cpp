@@ -1,5 +1,7 @@
+#include <QDialog>
 #include <QMdiArea>
 #include <QProcess>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -57,6 +59,22 @@ TEST_F(Startup, ACleanStartAndExitLeaveTheSectionsTheExitWrites) {
     EXPECT_EQ(setting("Connection", "UseConversionTable"), "0");
     EXPECT_TRUE(ini::File(program.windowsFile("Registry.ini"))
                     .read("HKCU\\Software\\Marrowind\\Tools\\New QUILLMAR Editor\\WorkSpace", "MainFrame"));
+}
+
+// In the running program the close ends the event loop; closed while no
+// loop runs, it leaves the next one, a dialog's, running until it ends.
+TEST_F(Startup, ClosingTheMainWindowEndsTheRunningLoopAndNoLaterOne) {
+    apptest::TestApp& app = program.makeApp();
+    QObject scope;
+    QTimer::singleShot(0, &scope, [&] { app.GetMainWnd()->close(); });
+    EXPECT_EQ(app.Run(), 0);
+
+    ASSERT_TRUE(program.start());
+    ASSERT_TRUE(program.closeMainWindow());
+    QDialog dialog;
+    QTimer::singleShot(0, &scope, [&] { dialog.done(7); });
+    EXPECT_EQ(dialog.exec(), 7);
+    program.exit();
 }
 
 TEST_F(Startup, TheDownloadErrorLimitIsLoadedAtStartAndWrittenBackAtExit) {
