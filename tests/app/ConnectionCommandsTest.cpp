@@ -37,7 +37,8 @@ protected:
     // Runs the command; the sheet it opens is handed to the step, which ends it.
     QStringList runSheet(int command, const std::function<void(CBasicPropertySheet&)>& step) {
         QStringList titles;
-        QTimer::singleShot(0, [&] {
+        QObject scope;  // a sheet that never ran its loop leaves no step behind
+        QTimer::singleShot(0, &scope, [&] {
             auto* sheet = qobject_cast<CBasicPropertySheet*>(QApplication::activeModalWidget());
             if (!sheet)
                 return;

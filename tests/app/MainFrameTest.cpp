@@ -338,7 +338,8 @@ TEST_F(MainWindow, TheStandardKeysRunNewOpenSavePrintAndFind) {
     EXPECT_TRUE(find->isVisible());
     find->close();
     bool printDialog = false;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // a dialog that never ran its loop leaves no step behind
+    QTimer::singleShot(0, &scope, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         printDialog = qobject_cast<QPrintDialog*>(modal) != nullptr;
         if (modal)

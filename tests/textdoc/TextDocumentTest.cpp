@@ -169,8 +169,9 @@ TEST_F(TextDocuments, ALargeFileShowsItsProgressAtOnceAndCanBeStopped) {
     for (int i = 0; bytes.size() < (9u << 19); ++i)
         bytes += "  LIST BLOCK" + std::to_string(i) + " ; " + std::string(200, 'c') + "\r\n";
     // While the file loads: the progress is up and the new window is shown.
-    auto watchProgress = [this](bool cancel, bool* shown) {
-        QTimer::singleShot(0, [=, this] {
+    QObject scope;  // a progress that never ran its loop leaves no step behind
+    auto watchProgress = [this, &scope](bool cancel, bool* shown) {
+        QTimer::singleShot(0, &scope, [=, this] {
             auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
             std::vector<ui::CMDIChildWnd*> frames = program.mainFrame().GetChildFrames();
             *shown = progress && progress->isVisible() && !frames.empty() && frames.back()->subWindow()->isVisible();

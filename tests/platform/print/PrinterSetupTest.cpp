@@ -20,7 +20,8 @@ TEST(PrinterSetup, ItsButtonReadsOkAndChoosesThePrinterWithoutPrinting) {
     printer.setOutputFileName(output);
     QString buttonText;
     bool pageRange = true;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // a dialog that never ran its loop leaves no step behind
+    QTimer::singleShot(0, &scope, [&] {
         auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
         pageRange = dialog->testOption(QAbstractPrintDialog::PrintPageRange);
