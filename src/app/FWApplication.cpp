@@ -40,6 +40,7 @@
 #include "trend/acquisition/AcquisitionServer.h"
 #include "port/KZTapiWrapper.h"
 #include "transfer/TamrelDownloader.h"
+#include "transfer/TamrelUploader.h"
 #include "terminal/FWTerminalEmulator.h"
 
 QM_IMPLEMENT_CLASS(CFWApplication, ui::CWinApp, false, 0)
@@ -388,12 +389,15 @@ void CFWApplication::ChooseDefaultFont() {
 
 void CFWApplication::LoadErrorLimits() {
     CTamrelDownloader::LoadErrorLimit(GetProfile());
+    CTamrelUploader::LoadErrorLimit(GetProfile());
     m_loaded.errorLimits = true;
 }
 
 void CFWApplication::ExitInstance() {
-    if (m_loaded.errorLimits)
+    if (m_loaded.errorLimits) {
         CTamrelDownloader::SaveErrorLimit(GetProfile(), CTamrelDownloader::GetErrorLimit());
+        CTamrelUploader::SaveErrorLimit(GetProfile(), CTamrelUploader::GetErrorLimit());
+    }
     if (m_loaded.defaultFont)
         SaveDefaultFont();
     SaveConnection();

@@ -75,7 +75,8 @@ public:
     virtual void SaveDefaultFont();
     // 39040: the font dialog; OK replaces the default font and saves it.
     void ChooseDefaultFont();
-    // "Download"/"ErrorLimit": loaded at start-up, written back at exit.
+    // "Download"/"ErrorLimit" and "Upload"/"ErrorLimit": loaded at start-up,
+    // written back at exit.
     void LoadErrorLimits();
     // Makes the main window object and records it; false when it cannot be made.
     virtual bool CreateMainFrame();

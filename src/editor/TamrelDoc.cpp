@@ -13,9 +13,14 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/MainFrame.h"
 #include "textdoc/BasicTextViewer.h"
+#include "transfer/ContentUploader.h"
 #include "transfer/TamrelDownloader.h"
+#include "transfer/TamrelUploader.h"
 #include "transfer/ui/DownloadProgressDlg.h"
 #include "transfer/ui/SelectBlocksDlg.h"
+#include "transfer/ui/UploadDialogs.h"
+#include "transfer/ui/UploadProgressDlg.h"
+#include "transfer/ui/UploadingContentDlg.h"
 
 QM_IMPLEMENT_CLASS(CTamrelDoc, CBasicTextDocument, true, 0)
 
@@ -24,7 +29,11 @@ namespace {
 namespace textid {
 constexpr int ErrorsWillBeRemoved = 1210;
 constexpr int CannotCloseDuringTransfer = 1213;
+constexpr int UploadAppends = 1215;
 }  // namespace textid
+
+// What the upload command dialog shows first.
+constexpr const char* kUploadCommandPreset = "list ";
 
 const CTamrelDocServices* applicationServices() {
     return dynamic_cast<const CTamrelDocServices*>(ui::CWinApp::instance());
@@ -54,16 +63,22 @@ bool isControllerPartner(const CPartnerDevice* partner) {
     return partner && partner->GetCategory() == PartnerCategory::Controller;
 }
 
+QWidget* mainWindow() {
+    ui::CWinApp* app = ui::CWinApp::instance();
+    return app ? app->GetMainWnd() : nullptr;
+}
+
 }  // namespace
 
 CTamrelDoc::CTamrelDoc() : CTamrelDoc(applicationServices()) {}
 
 CTamrelDoc::CTamrelDoc(const CTamrelDocServices* services) : m_services(services) {
     CCommunicationServer* server = services ? services->GetCommunicationServer() : nullptr;
+    CTransactionServer* transfer = server ? server->GetTransferTransactionServer() : nullptr;
+    CTerminalDisplay* terminal = services ? services->GetTerminalDisplay() : nullptr;
     m_parser = services ? services->GetTamrelParser() : nullptr;
-    m_downloader = std::make_unique<CTamrelDownloader>(server ? server->GetTransferTransactionServer() : nullptr,
-                                                       m_parser, services ? services->GetTerminalDisplay() : nullptr,
-                                                       this);
+    m_downloader = std::make_unique<CTamrelDownloader>(transfer, m_parser, terminal, this);
+    m_uploader = std::make_unique<CTamrelUploader>(transfer, m_parser, terminal, this);
     RegisterCommands();
 }
 
@@ -251,12 +266,11 @@ bool CTamrelDoc::DownloadWholeDocument() {
     return StartDownload(true, true);
 }
 
-bool CTamrelDoc::ChooseBlocks(std::vector<CTamrelBlock*>& chosen) {
+bool CTamrelDoc::ChooseBlocks(const CTamrelFileContent& from, std::vector<CTamrelBlock*>& chosen) {
     std::vector<CTamrelBlock*> all;
-    for (auto position = m_content.GetHeadPosition(); position;)
-        all.push_back(m_content.GetNext(position));
-    ui::CWinApp* app = ui::CWinApp::instance();
-    CSelectBlocksDlg dialog(GetTitle(), &all, &chosen, app ? app->GetMainWnd() : nullptr);
+    for (auto position = from.GetHeadPosition(); position;)
+        all.push_back(from.GetNext(position));
+    CSelectBlocksDlg dialog(GetTitle(), &all, &chosen, mainWindow());
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -267,7 +281,7 @@ bool CTamrelDoc::DownloadChosenBlocks() {
     SetEditorLock(true);
     BuildContent(true);
     std::vector<CTamrelBlock*> chosen;
-    if (!ChooseBlocks(chosen) || chosen.empty()) {
+    if (!ChooseBlocks(m_content, chosen) || chosen.empty()) {
         SetEditorLock(false);
         return false;
     }
@@ -275,6 +289,97 @@ bool CTamrelDoc::DownloadChosenBlocks() {
     for (const CTamrelBlock* block : chosen)
         m_parts.Add(new CDownloadBlock(*block));
     return StartDownload(true, true);
+}
+
+bool CTamrelDoc::StartUpload(bool showProgress) {
+    if (m_statements.GetCount() == 0)
+        return false;
+    SetEditorLock(true);
+    // The appended lines extend a structure that matches the text.
+    BuildContent(true);
+    m_uploadRunning = m_uploader->Start(&m_statements, showProgress);
+    if (!m_uploadRunning)
+        SetEditorLock(false);
+    return m_uploadRunning;
+}
+
+void CTamrelDoc::OnUploadFinished() {
+    m_statements.RemoveAll();
+    m_uploadRunning = false;
+    SetEditorLock(false);
+}
+
+bool CTamrelDoc::ConfirmAppendToText() const {
+    return !HasText() || ui::messageBox(ui::text(textid::UploadAppends), ui::Buttons::YesNoCancel,
+                                        ui::Icon::Question) == ui::Answer::Yes;
+}
+
+std::unique_ptr<CContentListingDisplay> CTamrelDoc::CreateContentListingDisplay(CContentUploader& owner,
+                                                                                const std::string& station) {
+    return std::make_unique<CUploadingContentDlg>(&owner, ui::toQString(station), mainWindow());
+}
+
+bool CTamrelDoc::UploadChosenBlocks() {
+    if (!CanUpload() || !ConfirmAppendToText())
+        return false;
+    CCommunicationServer* server = m_services->GetCommunicationServer();
+    CContentUploader lister(server->GetTransferTransactionServer(), m_parser, m_services->GetTerminalDisplay(),
+                            [this](CContentUploader& owner, const std::string& station) {
+                                return CreateContentListingDisplay(owner, station);
+                            });
+    CTamrelFileContent listing;
+    std::vector<CTamrelBlock*> chosen;
+    if (!lister.Start(&listing) || listing.GetCount() == 0 || !ChooseBlocks(listing, chosen))
+        return false;
+    m_statements.RemoveAll();
+    for (const CTamrelBlock* block : chosen)
+        m_statements.Add(std::make_unique<CUploadStatement>(0, block->GetUploadCommand(), 0));
+    return StartUpload(true);
+}
+
+bool CTamrelDoc::ChooseUploadVariant(CUploadStatements& statements) {
+    CChooseUploadVariantDlg dialog(GetCurrentPartner(), mainWindow());
+    if (dialog.exec() != QDialog::Accepted || !dialog.GetSelectedVariant() ||
+        !dialog.GetSelectedVariant()->IsValid())
+        return false;
+    statements = dialog.GetSelectedVariant()->GetStatements();
+    return true;
+}
+
+bool CTamrelDoc::UploadPredefined() {
+    if (!CanUpload() || !ConfirmAppendToText())
+        return false;
+    CUploadStatements chosen;
+    if (!ChooseUploadVariant(chosen))
+        return false;
+    m_statements = chosen;
+    return StartUpload(true);
+}
+
+bool CTamrelDoc::AskUploadCommand(std::string& statement, bool& asComment) {
+    CUploadCommandDlg dialog(mainWindow());
+    dialog.SetStatement(statement);
+    dialog.SetAsComment(asComment);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    statement = dialog.GetStatement();
+    asComment = dialog.IsAsComment();
+    return true;
+}
+
+bool CTamrelDoc::UploadByCommand() {
+    if (!CanUpload() || !ConfirmAppendToText())
+        return false;
+    std::string statement = kUploadCommandPreset;
+    bool asComment = false;
+    if (!AskUploadCommand(statement, asComment))
+        return false;
+    auto entry = std::make_unique<CUploadStatement>(0, statement, asComment ? CUploadStatement::kAsComment : 0);
+    if (!entry->IsValid())
+        return false;
+    m_statements.RemoveAll();
+    m_statements.Add(std::move(entry));
+    return StartUpload(true);
 }
 
 // ---- transfer errors ---------------------------------------------------------
@@ -353,8 +458,11 @@ std::string CTamrelDoc::GetDocumentTitle() const { return ui::fromQString(GetTit
 void CTamrelDoc::ShowMessage(const std::string& text) { ui::messageBox(ui::toQString(text)); }
 
 CDownloadProgress* CTamrelDoc::CreateDownloadProgress(CTamrelDownloader& owner) {
-    ui::CWinApp* app = ui::CWinApp::instance();
-    return new CDownloadProgressDlg(&owner, GetTitle(), app ? app->GetMainWnd() : nullptr);
+    return new CDownloadProgressDlg(&owner, GetTitle(), mainWindow());
+}
+
+CUploadProgress* CTamrelDoc::CreateUploadProgress(CTamrelUploader& owner) {
+    return new CUploadProgressDlg(&owner, GetTitle(), mainWindow());
 }
 
 // ---- framework ---------------------------------------------------------------
@@ -394,7 +502,10 @@ void CTamrelDoc::RegisterCommands() {
     MapUpdate(c::DownloadBlocks, [this](ui::CCmdUI& ui) { ui.Enable(CanDownload() && m_content.GetCount() > 0); });
     MapCommand(c::DownloadDocument, [this] { DownloadWholeDocument(); });
     MapUpdate(c::DownloadDocument, [this](ui::CCmdUI& ui) { ui.Enable(HasText() && CanDownload()); });
-    // The uploads come with the uploader.
+    MapCommand(c::UploadBlocks, [this] { UploadChosenBlocks(); });
+    MapCommand(c::PredefinedUpload, [this] { UploadPredefined(); });
+    for (int id : {c::Upload, c::UploadByCommand})
+        MapCommand(id, [this] { UploadByCommand(); });
     for (int id : {c::Upload, c::UploadBlocks, c::PredefinedUpload, c::UploadByCommand})
-        MapUpdate(id, [](ui::CCmdUI& ui) { ui.Enable(false); });
+        MapUpdate(id, [this](ui::CCmdUI& ui) { ui.Enable(CanUpload()); });
 }

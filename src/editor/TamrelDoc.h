@@ -1,10 +1,11 @@
 #pragma once
 // The document of a Tamrel program text (template 2: *.tml and the device
 // configuration types). On top of the text it keeps the block structure, the
-// downloader with the parts it sends, and the list of transfer errors. It
-// decides when a transfer may start, locks the editor while one runs, keeps
-// errors attached to their lines after edits and offers the transfer
-// commands. A download never changes the text.
+// downloader with the parts it sends, the uploader with the statements it
+// sends, and the list of transfer errors. It decides when a transfer may
+// start, locks the editor while one runs, keeps errors attached to their
+// lines after edits and offers the transfer commands. A download never
+// changes the text; an upload only appends to it.
 
 #include <memory>
 #include <string>
@@ -14,12 +15,16 @@
 #include "transfer/DownloadParts.h"
 #include "transfer/TransferError.h"
 #include "transfer/TransferTarget.h"
+#include "transfer/UploadVariants.h"
 
 class CCommunicationServer;
 class CPartnerDevice;
 class CTamrelDocServices;
+class CContentListingDisplay;
+class CContentUploader;
 class CTamrelDownloader;
 class CTamrelParser;
+class CTamrelUploader;
 
 // Update hints of the document; 0 updates everything.
 enum class TamrelDocHint : int {
@@ -30,7 +35,7 @@ enum class TamrelDocHint : int {
     ErrorsChanged = 4,
 };
 
-class CTamrelDoc : public CBasicTextDocument, public CDownloadTarget {
+class CTamrelDoc : public CBasicTextDocument, public CDownloadTarget, public CUploadTarget {
     QM_DECLARE_CLASS(CTamrelDoc)
 public:
     // The services of the running application, when it offers them.
@@ -47,7 +52,7 @@ public:
     int GetContentGeneration() const { return m_contentGeneration; }
     // Appends a line (uploads) and extends the structure by it; the block
     // that holds it, or the last block, or null.
-    CTamrelBlock* AppendLine(const std::string& text);
+    CTamrelBlock* AppendLine(const std::string& text) override;
     // Every edit makes the structure invalid.
     void SetModifiedFlag(bool modified = true) override;
     // Selects the block's or the line's text in the editor with three lines
@@ -64,6 +69,10 @@ public:
     bool IsUploadRunning() const { return m_uploadRunning; }
     CDownloadParts& GetDownloadParts() { return m_parts; }
     CTamrelDownloader& GetDownloader() { return *m_downloader; }
+    // The caller has filled the upload statements.
+    bool StartUpload(bool showProgress);
+    CUploadStatements& GetUploadStatements() { return m_statements; }
+    CTamrelUploader& GetUploader() { return *m_uploader; }
     CPartnerDevice* GetCurrentPartner() const;
     void SetEditorLock(bool lock);
     bool IsEditorLocked() const;
@@ -75,6 +84,14 @@ public:
     bool DownloadWholeDocument();
     // 39012: the blocks the user chooses, in the order chosen.
     bool DownloadChosenBlocks();
+
+    // The upload commands; the statements are replaced and the replies
+    // appended at the end of the text. 39021: the blocks the user chooses
+    // from the station's listing; 39022: a predefined variant of the
+    // partner; 39023 and 39020: one typed statement.
+    bool UploadChosenBlocks();
+    bool UploadPredefined();
+    bool UploadByCommand();
 
     // Transfer errors.
     const CTransferErrorList& GetTransferErrors() const override { return m_errors; }
@@ -90,6 +107,9 @@ public:
     void ShowMessage(const std::string& text) override;
     void OnDownloadFinished() override;
     CDownloadProgress* CreateDownloadProgress(CTamrelDownloader& owner) override;
+    // The uploader's.
+    void OnUploadFinished() override;
+    CUploadProgress* CreateUploadProgress(CTamrelUploader& owner) override;
 
     bool OnOpenDocument(const std::string& path) override;
     bool OnSaveDocument(const std::string& path) override;
@@ -101,11 +121,21 @@ private:
     // The index of the context's line within the candidate block; -1 when not found.
     int FindLineInBlock(const CTamrelLine& line, const CTamrelBlock& candidate) const;
     void RemoveDownloadErrorsInParts();
-    // The chosen blocks of the structure, the editor locked meanwhile; false
-    // when the user cancelled. Tests answer in place of the dialog.
-    virtual bool ChooseBlocks(std::vector<CTamrelBlock*>& chosen);
+    // The user's questions; tests answer in place of the dialogs. Each is
+    // false when the user cancelled.
+    // The blocks chosen from those of the structure, in the order chosen.
+    virtual bool ChooseBlocks(const CTamrelFileContent& from, std::vector<CTamrelBlock*>& chosen);
+    // The statements of the current partner's upload variant chosen.
+    virtual bool ChooseUploadVariant(CUploadStatements& statements);
+    // One statement, and whether its replies become comment lines.
+    virtual bool AskUploadCommand(std::string& statement, bool& asComment);
+    // The display of the station's content listing.
+    virtual std::unique_ptr<CContentListingDisplay> CreateContentListingDisplay(CContentUploader& owner,
+                                                                                const std::string& station);
     // 1210; true only for Yes.
     bool ConfirmErrorsRemoved() const;
+    // 1215 when the document has text; true only for Yes or an empty text.
+    bool ConfirmAppendToText() const;
 
     const CTamrelDocServices* m_services;  // not owned
     const CTamrelParser* m_parser = nullptr;
@@ -116,6 +146,8 @@ private:
     std::unique_ptr<CTamrelDownloader> m_downloader;
     CDownloadParts m_parts{&m_content};
     bool m_downloadRunning = false;
+    std::unique_ptr<CTamrelUploader> m_uploader;
+    CUploadStatements m_statements;
     bool m_uploadRunning = false;
     CTransferErrorList m_errors;
 };

@@ -3,7 +3,6 @@
 #include "comm/PartnerDevice.h"
 #include "config/StringUtil.h"
 #include "lang/TamrelFileContent.h"
-#include "platform/ini/AppProfile.h"
 #include "platform/strings/StringTable.h"
 #include "transfer/DownloadParts.h"
 #include "transfer/TransferError.h"
@@ -14,8 +13,6 @@ QM_IMPLEMENT_CLASS(CTamrelDownloader, CTamrelTransaction, true, 0)
 namespace {
 
 constexpr int kTransferModeFailed = 9030;
-constexpr const char* kLimitSection = "Download";
-constexpr const char* kLimitKey = "ErrorLimit";
 
 // Lines of these categories, and lines without a category, are never sent.
 bool isSent(const CTamrelLine& line) {
@@ -25,7 +22,7 @@ bool isSent(const CTamrelLine& line) {
 
 }  // namespace
 
-int CTamrelDownloader::s_errorLimit = CTamrelDownloader::kDefaultErrorLimit;
+CErrorLimit CTamrelDownloader::s_errorLimit{"Download", CTamrelDownloader::kDefaultErrorLimit};
 
 CTamrelDownloader::CTamrelDownloader(CTransactionServer* server, const CTamrelParser* parser,
                                      CTerminalDisplay* echoTerminal, CDownloadTarget* target)
@@ -39,18 +36,11 @@ CTamrelDownloader::~CTamrelDownloader() {
         std::exchange(m_progress, nullptr)->Discard();
 }
 
-int CTamrelDownloader::GetErrorLimit() { return s_errorLimit; }
+int CTamrelDownloader::GetErrorLimit() { return s_errorLimit.Get(); }
 
-void CTamrelDownloader::LoadErrorLimit(const ini::AppProfile& profile) {
-    s_errorLimit = StringToLong(profile.GetProfileString(kLimitSection, kLimitKey, std::to_string(s_errorLimit)));
-}
+void CTamrelDownloader::LoadErrorLimit(const ini::AppProfile& profile) { s_errorLimit.Load(profile); }
 
-void CTamrelDownloader::SaveErrorLimit(ini::AppProfile& profile, int limit) {
-    s_errorLimit = limit;
-    profile.WriteProfileInt(kLimitSection, kLimitKey, limit);
-}
-
-bool CTamrelDownloader::IsRunning() const { return IsRegistered(); }
+void CTamrelDownloader::SaveErrorLimit(ini::AppProfile& profile, int limit) { s_errorLimit.Save(profile, limit); }
 
 bool CTamrelDownloader::Start(CDownloadParts* parts, bool withPrePost, bool showProgress) {
     CPartnerDevice* partner = GetCurrentPartner();
@@ -59,7 +49,7 @@ bool CTamrelDownloader::Start(CDownloadParts* parts, bool withPrePost, bool show
     m_parts = parts;
     m_partner = partner;
     m_withPrePost = withPrePost;
-    m_abortRequested = false;
+    ForgetAbortRequest();
     m_linesDone = 0;
     m_errorCount = 0;
     m_freeMemoryBefore = -1;
@@ -82,10 +72,7 @@ bool CTamrelDownloader::Start(CDownloadParts* parts, bool withPrePost, bool show
 bool CTamrelDownloader::RequestAbort() {
     if (!IsRunning() || m_state == DownloadState::Finish)
         return false;
-    m_abortRequested = true;
-    // A refused statement still to be reported ends as aborted then.
-    if (!IsRefusalPending())
-        Abort(false);
+    AbortStatement(false);
     return true;
 }
 
@@ -144,8 +131,7 @@ void CTamrelDownloader::Finish() {
     Unregister();
     m_parts = nullptr;
     m_partner = nullptr;
-    m_subPhase = 0;
-    m_abortRequested = false;
+    ForgetAbortRequest();
     if (m_target)
         m_target->OnDownloadFinished();
     if (CDownloadProgress* progress = std::exchange(m_progress, nullptr))
@@ -159,7 +145,7 @@ bool CTamrelDownloader::FirstStatement(int state) {
     m_statementIndex = 0;
     switch (static_cast<DownloadState>(state)) {
     case DownloadState::TransferMode:
-        m_subPhase = 0;
+        m_transferMode.Begin();
         return PrepareStatement(state, std::string(), 0);
     case DownloadState::FreeMemoryBefore:
     case DownloadState::FreeMemoryAfter:
@@ -174,7 +160,7 @@ bool CTamrelDownloader::FirstStatement(int state) {
         return !list.empty() && PrepareStatement(state, list.front(), 0);
     }
     case DownloadState::DocumentLines: {
-        m_subPhase = 0;
+        m_partIndex = 0;
         const CDownloadPart* part = m_parts ? m_parts->GetAt(0) : nullptr;
         return part && part->IsValid() && PrepareDocumentLine(part->GetFirstLine());
     }
@@ -184,12 +170,11 @@ bool CTamrelDownloader::FirstStatement(int state) {
 
 bool CTamrelDownloader::NextStatement(int state) {
     switch (static_cast<DownloadState>(state)) {
-    case DownloadState::TransferMode:
-        ++m_statementIndex;
-        if (m_statementIndex >= kTransferModeStatements || m_subPhase >= 2)
-            return false;
-        return PrepareStatement(state, m_subPhase == 0 ? std::string() : m_partner->GetExitBlockStatement(),
-                                m_statementIndex);
+    case DownloadState::TransferMode: {
+        std::string statement;
+        return m_transferMode.Next(m_partner, statement) &&
+               PrepareStatement(state, statement, m_transferMode.GetIndex());
+    }
     case DownloadState::PreDownload:
     case DownloadState::PostDownload: {
         const auto& list = state == static_cast<int>(DownloadState::PreDownload)
@@ -208,12 +193,12 @@ bool CTamrelDownloader::NextStatement(int state) {
 }
 
 int CTamrelDownloader::NextPartLine(int index) {
-    const CDownloadPart* part = m_parts ? m_parts->GetAt(m_subPhase) : nullptr;
+    const CDownloadPart* part = m_parts ? m_parts->GetAt(m_partIndex) : nullptr;
     if (!part || !part->IsValid())
         return -1;
     if (index < part->GetLastLine())
         return index + 1;
-    part = m_parts->GetAt(++m_subPhase);
+    part = m_parts->GetAt(++m_partIndex);
     return part && part->IsValid() ? part->GetFirstLine() : -1;
 }
 
@@ -251,8 +236,8 @@ void CTamrelDownloader::OnLineReceived(const std::string& line) {
     CTamrelTransaction::OnLineReceived(line);
     switch (m_state) {
     case DownloadState::TransferMode:
-        if (GetReplyLineCount() == 1 && IsPromptLine(line))
-            ++m_subPhase;
+        if (GetReplyLineCount() == 1)
+            m_transferMode.OnFirstReplyLine(IsPromptLine(line));
         break;
     case DownloadState::FreeMemoryBefore:
         if (GetReplyLineCount() == 1)
@@ -287,14 +272,12 @@ void CTamrelDownloader::OnStatementDone(bool success) {
         return;
     }
     const int state = static_cast<int>(m_state);
-    const bool aborted = m_abortRequested || (!success && GetLastResult() == TransactionResult::Aborted);
-    if (aborted) {
-        m_abortRequested = false;
+    if (TakeAbort(success)) {
         const bool tidyUp = m_state == DownloadState::PreDownload || m_state == DownloadState::DocumentLines;
         SetState(static_cast<int>(tidyUp ? DownloadState::PostDownload : DownloadState::Finish));
         return;
     }
-    if (m_state == DownloadState::DocumentLines && m_errorCount >= s_errorLimit) {
+    if (m_state == DownloadState::DocumentLines && m_errorCount >= s_errorLimit.Get()) {
         RequestAbort();
         return;
     }
@@ -303,7 +286,7 @@ void CTamrelDownloader::OnStatementDone(bool success) {
         return;
     }
     if (m_state == DownloadState::TransferMode) {
-        if (m_subPhase >= 2) {
+        if (m_transferMode.IsReached()) {
             SetState(static_cast<int>(DownloadState::FreeMemoryBefore));
         } else {
             if (m_target)
@@ -315,14 +298,7 @@ void CTamrelDownloader::OnStatementDone(bool success) {
     SetState(state + 1);
 }
 
-// Without its connection the download ends; it never goes on over a
-// connection that came back meanwhile.
-void CTamrelDownloader::OnSendRefused() {
-    if (WasRefusedWithoutConnection() || !IsConnected())
-        SetState(static_cast<int>(DownloadState::Finish));
-    else
-        OnStatementDone(false);
-}
+void CTamrelDownloader::OnConnectionGone() { SetState(static_cast<int>(DownloadState::Finish)); }
 
 CTamrelBlock CTamrelDownloader::ContextBlock() const {
     if (m_state == DownloadState::DocumentLines && m_target)

@@ -14,7 +14,9 @@
 #include <string>
 
 #include "lang/TamrelLine.h"
+#include "transfer/ErrorLimit.h"
 #include "transfer/TamrelTransaction.h"
+#include "transfer/TransferMode.h"
 
 class CDownloadParts;
 class CDownloadProgress;
@@ -42,8 +44,6 @@ class CTamrelDownloader : public CTamrelTransaction {
     QM_DECLARE_CLASS(CTamrelDownloader)
 public:
     static constexpr int kDefaultErrorLimit = 50;
-    // At most this many statements bring the station into transfer mode.
-    static constexpr int kTransferModeStatements = 3;
 
     CTamrelDownloader() = default;
     CTamrelDownloader(CTransactionServer* server, const CTamrelParser* parser, CTerminalDisplay* echoTerminal,
@@ -56,9 +56,7 @@ public:
     virtual bool Start(CDownloadParts* parts, bool withPrePost = true, bool showProgress = true);
     // Cancel and the error limit: the running statement is aborted without
     // haste and the download goes on as after an abort.
-    bool RequestAbort();
-    // Registered for a download that has not finished yet.
-    bool IsRunning() const;
+    bool RequestAbort() override;
 
     DownloadState GetState() const { return m_state; }
     int32_t GetFreeMemoryBefore() const { return m_freeMemoryBefore; }
@@ -88,7 +86,7 @@ public:
     void OnErrorReply(CTamrelLine& errorLine) override;
 
 protected:
-    void OnSendRefused() override;
+    void OnConnectionGone() override;
 
 private:
     // The statement walk of state 4: the first line to send at or after the
@@ -109,8 +107,8 @@ private:
     CDownloadProgress* m_progress = nullptr;    // disposes of itself
     DownloadState m_state = DownloadState::Idle;
     bool m_withPrePost = true;
-    bool m_abortRequested = false;
-    int m_subPhase = 0;     // state 1: transfer-mode phase; state 4: part index
+    CTransferModeEntry m_transferMode;
+    int m_partIndex = 0;    // state 4
     int m_statementIndex = 0;
     CTamrelLine m_statement;
     int32_t m_freeMemoryBefore = -1;
@@ -118,5 +116,5 @@ private:
     int m_linesDone = 0;
     int m_errorCount = 0;
 
-    static int s_errorLimit;
+    static CErrorLimit s_errorLimit;
 };

@@ -89,7 +89,24 @@ bool CTamrelTransaction::SendStatement(const std::string& line) {
     return false;
 }
 
-void CTamrelTransaction::OnSendRefused() { OnStatementDone(false); }
+void CTamrelTransaction::OnSendRefused() {
+    if (WasRefusedWithoutConnection() || !IsConnected())
+        OnConnectionGone();
+    else
+        OnStatementDone(false);
+}
+
+void CTamrelTransaction::OnConnectionGone() { OnStatementDone(false); }
+
+void CTamrelTransaction::AbortStatement(bool immediately) {
+    NoteAbortRequest();
+    if (!m_refusalPending)
+        Abort(immediately);
+}
+
+bool CTamrelTransaction::TakeAbort(bool success) {
+    return std::exchange(m_abortRequested, false) || (!success && GetLastResult() == TransactionResult::Aborted);
+}
 
 bool CTamrelTransaction::IsConnected() const {
     const CTransactionServer* server = GetTransactionServer();

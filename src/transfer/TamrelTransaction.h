@@ -31,6 +31,12 @@ public:
     const CTamrelParser* GetParser() const { return m_parser; }
     CTerminalDisplay* GetEchoTerminal() const { return m_echoTerminal; }
 
+    // Registered for a transfer that has not finished yet.
+    virtual bool IsRunning() const { return IsRegistered(); }
+    // Cancel: the running statement is aborted and the transfer goes on as
+    // after an abort; false when nothing is left to abort.
+    virtual bool RequestAbort() { return false; }
+
     // Removes blanks, tabs, line feeds and carriage returns at both ends.
     static void TrimLine(std::string& text);
     // The line, classified without a block, is a station prompt: its syntax
@@ -63,9 +69,24 @@ protected:
     // The last refused statement found the connection down (a connection
     // that comes back meanwhile does not change that).
     bool WasRefusedWithoutConnection() const { return m_refusedWithoutConnection; }
-    // After a refused statement was reported; the default goes on as after a
-    // failed statement.
+    // After a refused statement was reported: without the connection the
+    // transfer ends (it never goes on over a connection that came back
+    // meanwhile), otherwise it goes on as after a failed statement.
     virtual void OnSendRefused();
+    // The connection went while a statement was refused; the default goes on
+    // as after a failed statement.
+    virtual void OnConnectionGone();
+    // Notes that an abort was asked for, so that it is not lost when the
+    // server ends the statement otherwise (a drain, an open-ended reply): the
+    // statement's end counts as aborted.
+    void NoteAbortRequest() { m_abortRequested = true; }
+    // Notes the request and aborts the running statement; a refusal still to
+    // be reported ends as aborted then.
+    void AbortStatement(bool immediately);
+    // Whether the statement that ended was aborted: asked for, or failed with
+    // the result "aborted". Forgets the request.
+    bool TakeAbort(bool success);
+    void ForgetAbortRequest() { m_abortRequested = false; }
     // The communication server's connection is up.
     bool IsConnected() const;
     // Runs the call from the event loop after the current callback; dropped
@@ -78,4 +99,5 @@ private:
     QObject m_continuations;            // the context of deferred calls
     bool m_refusalPending = false;
     bool m_refusedWithoutConnection = false;
+    bool m_abortRequested = false;
 };

@@ -22,6 +22,7 @@
 #include "platform/ui/Text.h"
 #include "terminal/FWTerminalEmulator.h"
 #include "transfer/TamrelDownloader.h"
+#include "transfer/TamrelUploader.h"
 
 namespace {
 
@@ -47,9 +48,10 @@ TEST_F(Startup, ACleanStartAndExitLeaveTheSectionsTheExitWrites) {
     program.exit();
 
     EXPECT_EQ(ini::File(program.windowsFile("Quillmar.ini")).sectionNames(),
-              (std::vector<std::string>{"ControlBar-Summary", "Download", "DefaultFont", "Connection"}));
+              (std::vector<std::string>{"ControlBar-Summary", "Download", "Upload", "DefaultFont", "Connection"}));
     EXPECT_TRUE(setting("ControlBar-Summary", "State"));
     EXPECT_EQ(setting("Download", "ErrorLimit"), "50");
+    EXPECT_EQ(setting("Upload", "ErrorLimit"), "20");
     EXPECT_EQ(setting("DefaultFont", "PointSize"), "-12");
     EXPECT_EQ(setting("DefaultFont", "Weight"), "400");
     EXPECT_EQ(setting("DefaultFont", "Italic"), "0");
@@ -77,15 +79,18 @@ TEST_F(Startup, ClosingTheMainWindowEndsTheRunningLoopAndNoLaterOne) {
     program.exit();
 }
 
-TEST_F(Startup, TheDownloadErrorLimitIsLoadedAtStartAndWrittenBackAtExit) {
-    program.writeWindowsFile("Quillmar.ini", "[Download]\r\nErrorLimit=10\r\n");
+TEST_F(Startup, TheErrorLimitsAreLoadedAtStartAndWrittenBackAtExit) {
+    program.writeWindowsFile("Quillmar.ini", "[Download]\r\nErrorLimit=10\r\n[Upload]\r\nErrorLimit=3\r\n");
     ASSERT_TRUE(program.start());
     EXPECT_EQ(CTamrelDownloader::GetErrorLimit(), 10);
+    EXPECT_EQ(CTamrelUploader::GetErrorLimit(), 3);
     ASSERT_TRUE(program.closeMainWindow());
     program.exit();
     EXPECT_EQ(setting("Download", "ErrorLimit"), "10");
+    EXPECT_EQ(setting("Upload", "ErrorLimit"), "3");
     ini::AppProfile scratch(program.windowsFile("scratch.ini"));
     CTamrelDownloader::SaveErrorLimit(scratch, CTamrelDownloader::kDefaultErrorLimit);
+    CTamrelUploader::SaveErrorLimit(scratch, CTamrelUploader::kDefaultErrorLimit);
 }
 
 TEST_F(Startup, AFailedStartShowsItsMessageAndTheExitWritesBackOnlyWhatWasLoaded) {

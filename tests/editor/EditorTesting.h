@@ -32,10 +32,10 @@ public:
     using CTamrelDoc::CTamrelDoc;
     CDownloadProgress* CreateDownloadProgress(CTamrelDownloader&) override { return &progress; }
     // The user picks the blocks beginning at these lines, in this order.
-    bool ChooseBlocks(std::vector<CTamrelBlock*>& chosen) override {
+    bool ChooseBlocks(const CTamrelFileContent& from, std::vector<CTamrelBlock*>& chosen) override {
         lockedWhileChoosing = IsEditorLocked();
         for (int line : choice)
-            chosen.push_back(const_cast<CTamrelBlock*>(GetFileContent().FindBlockAt(line)));
+            chosen.push_back(from.FindBlockAt(line));
         return confirm;
     }
     fixtures::RecordingProgress progress;

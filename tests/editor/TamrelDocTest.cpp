@@ -122,8 +122,6 @@ TEST_F(TamrelDocTest, UpdateRules) {
     caretAt(4);
     EXPECT_FALSE(view->UpdateCommand(cmd::DownloadSelection).enabled());
     EXPECT_TRUE(view->UpdateCommand(cmd::DownloadLine).enabled());
-    for (int upload : {cmd::Upload, cmd::UploadBlocks, cmd::PredefinedUpload, cmd::UploadByCommand})
-        EXPECT_FALSE(view->UpdateCommand(upload).enabled());
 
     // Only a controller of category 3 takes downloads.
     station.server().SetCurrentPartner(
@@ -141,6 +139,8 @@ TEST_F(TamrelDocTest, UpdateRules) {
     EXPECT_TRUE(doc.IsDownloadRunning());
     EXPECT_FALSE(doc.CanDownload());
     EXPECT_FALSE(view->UpdateCommand(cmd::DownloadBlock).enabled());
+    for (int upload : {cmd::Upload, cmd::UploadBlocks, cmd::PredefinedUpload, cmd::UploadByCommand})
+        EXPECT_FALSE(view->UpdateCommand(upload).enabled()) << upload;
     doc.GetDownloader().RequestAbort();
     EXPECT_FALSE(doc.IsDownloadRunning());
 }

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <deque>
+#include <utility>
 
 #include "platform/ui/Text.h"
 #include "platform/ui/TextIds.h"
@@ -24,6 +26,17 @@ QMessageBox::StandardButtons standardButtons(Buttons buttons) {
     case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
+}
+
+// Posted boxes wait here, so that each shows after the one before has closed.
+struct PostedBoxes {
+    std::deque<std::pair<QString, Icon>> waiting;
+    bool showing = false;
+};
+
+PostedBoxes& posted() {
+    static PostedBoxes boxes;
+    return boxes;
 }
 
 QMessageBox::Icon messageIcon(Icon icon) {
@@ -60,8 +73,23 @@ Answer messageBox(const QString& message, Buttons buttons, Icon icon, QWidget* p
 }
 
 void postMessageBox(const QString& message, Icon icon) {
+    PostedBoxes& boxes = posted();
+    boxes.waiting.emplace_back(message, icon);
+    if (boxes.showing || boxes.waiting.size() > 1)
+        return;
     QMetaObject::invokeMethod(
-        qApp, [message, icon] { messageBox(message, Buttons::Ok, icon); }, Qt::QueuedConnection);
+        qApp,
+        [] {
+            PostedBoxes& queue = posted();
+            queue.showing = true;
+            while (!queue.waiting.empty()) {
+                const auto [text, kind] = queue.waiting.front();
+                messageBox(text, Buttons::Ok, kind);
+                queue.waiting.pop_front();
+            }
+            queue.showing = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void beep() { QApplication::beep(); }

@@ -7,19 +7,15 @@
 // confirms with OK (Esc and the close box act as OK then). It disposes of
 // itself after the summary, never while one of its own handlers runs.
 
-#include <QDialog>
-#include <QString>
 #include <cstdint>
-#include <functional>
-#include <map>
+#include <string>
 
 #include "transfer/TransferTarget.h"
+#include "transfer/ui/TransferDialog.h"
 
-class QLabel;
 class QProgressBar;
-class QPushButton;
 
-class CDownloadProgressDlg : public QDialog, public CDownloadProgress {
+class CDownloadProgressDlg : public CTransferDialog, public CDownloadProgress {
     Q_OBJECT
 public:
     // Control ids of the fields.
@@ -34,8 +30,6 @@ public:
         TotalTime = 1117,
     };
     static constexpr int kProgressBarId = 1108;
-    // Whole seconds of a steady clock.
-    using Clock = std::function<int64_t()>;
 
     CDownloadProgressDlg(CTamrelDownloader* owner, const QString& documentTitle, QWidget* parent = nullptr,
                          Clock clock = {});
@@ -50,31 +44,15 @@ public:
     void ShowSummary() override;
     void Discard() override;
 
-    bool IsRunning() const { return m_running; }
-    QString FieldText(Field field) const;
     QProgressBar* progressBar() const { return m_progress; }
-    QPushButton* okButton() const { return m_ok; }
-    QPushButton* cancelButton() const { return m_cancel; }
-
-protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void OnCancel();
+    void PrepareSummary() override;
     void InitDialog();
-    void RunSummary();
     void UpdateTimes();
-    void ShowField(Field field, const QString& text);
-    void ShowNumber(Field field, int64_t value, int64_t below);
 
-    CTamrelDownloader* m_owner;  // not owned
     QString m_documentTitle;
-    Clock m_clock;
-    std::map<int, QLabel*> m_fields;
     QProgressBar* m_progress = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 
     int32_t m_freeBefore = -1;
     int32_t m_freeAfter = -1;
@@ -82,10 +60,4 @@ private:
     int m_linesDone = -1;
     std::string m_block;
     int m_errors = -1;
-    bool m_running = false;
-    int64_t m_startTime = 0;
-    int64_t m_lastUpdate = 0;
-    // The Cancel question is open; a summary asked for meanwhile waits for it.
-    bool m_asking = false;
-    bool m_summaryPending = false;
 };

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
+#include <iterator>
 
 #include "editor/ContentTreeBuilder.h"
 #include "lang/TamrelBlock.h"
@@ -35,8 +36,11 @@ CSelectBlocksDlg::CSelectBlocksDlg(const QString& title, const std::vector<CTamr
     : QDialog(parent), m_title(title), m_chosen(chosen), m_tree(new QTreeWidget), m_list(new QListWidget) {
     setWindowTitle(QStringLiteral("Select blocks to transfer"));
     setObjectName(QStringLiteral("1007"));
+    // A block without definition has no place in the tree and nothing to
+    // transfer it by.
     if (available)
-        m_available = *available;
+        std::copy_if(available->begin(), available->end(), std::back_inserter(m_available),
+                     [](const CTamrelBlock* block) { return block && block->GetDefinition(); });
     m_tree->setObjectName(QString::number(kTreeId));
     m_tree->setHeaderHidden(true);
     m_list->setObjectName(QString::number(kListId));

@@ -23,7 +23,8 @@ public:
     static constexpr int kTreeId = 1133;
     static constexpr int kListId = 1134;
 
-    // Null available blocks: nothing is available.
+    // Null available blocks: nothing is available; blocks without definition
+    // are left out.
     CSelectBlocksDlg(const QString& title, const std::vector<CTamrelBlock*>* available,
                      std::vector<CTamrelBlock*>* chosen, QWidget* parent = nullptr);
     ~CSelectBlocksDlg() override;

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "platform/ui/Text.h"
@@ -39,6 +40,31 @@ TEST(UiMessageBox, CaptionIsTheProgramTitleAndTheAnswerComesBack) {
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("New QUILLMAR Editor"));
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("<b>x</b>"));
     EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::YesNoCancel);
+}
+
+// A box shown from a callback runs the event loop while it is open: the next
+// posted box waits for it to close.
+TEST(UiMessageBox, PostedBoxesShowOneAfterTheOtherOnceTheCallbackHasReturned) {
+    uitest::ensureApplication();
+    std::vector<QString> order;
+    int open = 0, mostOpen = 0;
+    ui::MessageBoxHandler previous = ui::setMessageBoxHandler([&](const ui::MessageBoxRequest& request) {
+        order.push_back(request.text);
+        mostOpen = std::max(mostOpen, ++open);
+        if (request.text == "first")
+            ui::postMessageBox(QStringLiteral("third"));
+        QCoreApplication::processEvents();  // the box's own loop
+        --open;
+        return ui::Answer::Ok;
+    });
+    ui::postMessageBox(QStringLiteral("first"));
+    ui::postMessageBox(QStringLiteral("second"));
+    EXPECT_TRUE(order.empty());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ui::setMessageBoxHandler(std::move(previous));
+    EXPECT_EQ(order, (std::vector<QString>{"first", "second", "third"}));
+    EXPECT_EQ(mostOpen, 1);
 }
 
 }  // namespace
