@@ -30,12 +30,12 @@ public:
     bool connected() const { return m_connected; }
 
     // The line at once and its echo, then the carriage return and the reply
-    // up to ETX.
-    bool exchange(const std::string& statement) {
+    // up to ETX, which goes to the reply when one is given.
+    bool exchange(const std::string& statement, std::string* reply = nullptr) {
         if (!sendAll(statement) || !readUntil([&] { return m_received.find(statement) != std::string::npos; }))
             return false;
         m_received.clear();
-        return finish();
+        return finish(reply);
     }
     // Each character after the echo of the one before.
     bool exchangeByCharacter(const std::string& statement) {
@@ -48,9 +48,11 @@ public:
     }
 
 private:
-    bool finish() {
+    bool finish(std::string* reply = nullptr) {
         if (!sendAll("\r") || !readUntil([&] { return !m_received.empty() && m_received.back() == '\x03'; }))
             return false;
+        if (reply)
+            reply->swap(m_received);
         m_received.clear();
         return true;
     }
@@ -59,7 +61,7 @@ private:
     }
     template <class Done>
     bool readUntil(Done done) {
-        char buffer[256];
+        char buffer[4096];
         while (!done()) {
             const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
             if (n <= 0)

@@ -1,31 +1,27 @@
-// Downloads in the real program: the application with its communication
-// server and port, connected over TCP to the station simulator as the saved
-// connection, the shipped definition and demo device, a sample document, and
-// the commands as the menu runs them. The summary is confirmed as a user
-// would, once it is shown.
+// Downloads in the real program over TCP to the station simulator, with the
+// shipped definition and demo device, a sample document, and the commands as
+// the menu runs them. The summary is confirmed as a user would, once it is
+// shown.
 
-#include <QApplication>
-#include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
-#include "AppTesting.h"
+#include "TransferEndToEnd.h"
 #include "app/AppIds.h"
 #include "comm/CommunicationServer.h"
-#include "comm/PartnerDevice.h"
-#include "comm/SinglePortManager.h"
-#include "comm/ui/CommunicationPartnerDlg.h"
 #include "editor/CommandIds.h"
 #include "editor/TamrelDoc.h"
-#include "fixtures/peers/Peers.h"
-#include "fixtures/station/StationProcess.h"
 #include "textdoc/BasicTextViewer.h"
 #include "transfer/ui/DownloadProgressDlg.h"
+#include "transfer/ui/SelectBlocksDlg.h"
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using apptest::Lines;
+using apptest::loggedStatements;
+using apptest::shown;
 namespace cmd = editor::cmd;
 
 // What the summary showed when it was confirmed.
@@ -33,27 +29,6 @@ struct Summary {
     bool shown = false;
     QString before, after, lines, errors;
 };
-
-// The statements the station logged, in order ("" for an empty line), also
-// those of a later connection: the port may connect again at once after a
-// hang-up, and a download that lost its connection sends nothing more.
-Lines loggedStatements(const std::string& log) {
-    Lines statements;
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos)
-            end = log.size();
-        const std::string line = log.substr(start, end - start);
-        // "YYYY-MM-DD HH:MM:SS.mmm < text"
-        if (line.size() >= 25 && line.compare(23, 3, " < ") == 0)
-            statements.push_back(line.substr(26));
-        else if (line.size() == 25 && line.compare(23, 2, " <") == 0)
-            statements.push_back("");
-        start = end + 1;
-    }
-    return statements;
-}
 
 // The statements of a relay's transcript whose carriage return the partner
 // sent before the station had echoed the whole line.
@@ -89,104 +64,36 @@ Lines framedByPrePost(const Lines& lines) {
     return all;
 }
 
-class DownloadEndToEnd : public testing::Test {
+class DownloadEndToEnd : public apptest::TransferEndToEnd {
 protected:
-    // The relay between program and station, when given, keeps a transcript.
     void startProgram(const std::string& rules, Lines options = {}, bool throughRelay = false) {
-        if (!rules.empty())
-            options.insert(options.end(), {"--rules", program.dir().write("rules.ini", rules)});
-        station = std::make_unique<fixtures::StationProcess>(options);
-        ASSERT_TRUE(station->started()) << station->error();
-        int port = station->port();
-        if (throughRelay) {
-            relay = std::make_unique<fixtures::Relay>(static_cast<uint16_t>(port));
-            port = relay->port();
-        }
-        // The partner is chosen by hand here, so no identification takes the port meanwhile.
-        program.writeWindowsFile("Quillmar.ini", "[Connection]\r\nLastPortType=4\r\n[Identification]\r\nMode=0\r\n"
-                                                 "[TCPIP]\r\nAddress=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
-        program.writeProgramFile("Demo.dev",
-                                 fixtures::readFile(fixtures::sourcePath("src/app/data/Demo.dev")));
-        ASSERT_TRUE(program.start());
-        server = program.app().GetCommunicationServer();
-        ASSERT_TRUE(apptest::waitFor([this] { return server->GetPortManager()->IsConnected(); }, 5000));
-        choosePartner("Demo Controller");
-        ASSERT_TRUE(server->GetCurrentPartner());
-        const std::string sample = program.dir().write(
-            "demo.tml", fixtures::readFile(fixtures::sourcePath("src/app/data/samples/demo.tml")));
-        doc = dynamic_cast<CTamrelDoc*>(program.app().OpenDocumentFile(sample));
-        ASSERT_TRUE(doc);
-        view = doc->GetView();
-        ASSERT_TRUE(view);
-        text = doc->GetTextStore().bytes();
-    }
-
-    // 36029 as the menu runs it; the user picks the device and confirms.
-    void choosePartner(const QString& name) {
-        ASSERT_TRUE(program.app().UpdateCommand(app::cmd::SetCommunicationPartner).enabled());
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&watch, name] {
-            auto* dialog = shown<CCommunicationPartnerDlg>();
-            if (!dialog)
-                return;
-            watch.stop();
-            dialog->combo()->setCurrentIndex(dialog->combo()->findText(name));
-            dialog->accept();
-        });
-        watch.start(5);
-        program.app().ExecuteCommand(app::cmd::SetCommunicationPartner);
-    }
-
-    // The dialog of that class on screen, if any.
-    template <class Dialog>
-    static Dialog* shown() {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
-                return dialog;
-        return nullptr;
+        ASSERT_NO_FATAL_FAILURE(TransferEndToEnd::startProgram(rules, std::move(options), throughRelay));
+        ASSERT_NO_FATAL_FAILURE(openSample());
     }
 
     // Runs the command with the caret in the line and waits for the summary,
     // which it reads and confirms.
     void download(int command, int caretLine) {
         view->setSelection(doc->GetTextStore().positionOfLine(caretLine), doc->GetTextStore().positionOfLine(caretLine));
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [this] {
+        apptest::Watch watch([this] {
             if (server->IsTransferActive())
                 partnerCommandDuringTransfer |=
                     program.app().UpdateCommand(app::cmd::SetCommunicationPartner).enabled() ? 2 : 1;
             auto* dialog = shown<CDownloadProgressDlg>();
-            if (!dialog || !dialog->isModal() || dialog->IsRunning() || summary.shown)
-                return;
+            if (!dialog || !dialog->isModal() || dialog->IsRunning())
+                return false;
             summary = {true, dialog->FieldText(CDownloadProgressDlg::FreeMemoryBefore),
                        dialog->FieldText(CDownloadProgressDlg::FreeMemoryAfter),
                        dialog->FieldText(CDownloadProgressDlg::TotalLines),
                        dialog->FieldText(CDownloadProgressDlg::Errors)};
             dialog->okButton()->click();
+            return true;
         });
-        watch.start(5);
         ASSERT_TRUE(view->UpdateCommand(command).enabled());
         view->ExecuteCommand(command);
         EXPECT_TRUE(apptest::waitFor([this] { return summary.shown && !doc->IsDownloadRunning(); }, 8000));
-        watch.stop();
     }
 
-    // "<description>|<block name>|<line index>"
-    Lines rows() const {
-        Lines all;
-        for (const auto& error : doc->GetTransferErrors().GetErrors())
-            all.push_back(error->GetDescription() + "|" + error->GetContext().GetBlock().GetName() + "|" +
-                          std::to_string(error->GetContext().GetLine().GetIndex()));
-        return all;
-    }
-
-    apptest::Program program;
-    std::unique_ptr<fixtures::StationProcess> station;
-    std::unique_ptr<fixtures::Relay> relay;
-    CCommunicationServer* server = nullptr;
-    CTamrelDoc* doc = nullptr;
-    CBasicTextViewer* view = nullptr;
-    std::string text;
     Summary summary;
     int partnerCommandDuringTransfer = 0;  // 1: seen disabled, 2: seen enabled
 };
@@ -237,6 +144,29 @@ TEST_F(DownloadEndToEnd, AConnectionDroppedMidwayEndsWithItsRowsAndTheTextUnchan
     EXPECT_FALSE(view->isReadOnly());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_FALSE(server->IsTransferActive());
+}
+
+// The user picks two blocks in the selection's tree, the second first.
+TEST_F(DownloadEndToEnd, MultipleBlocksGoInTheOrderChosen) {
+    ASSERT_NO_FATAL_FAILURE(startProgram(""));
+    apptest::Watch choose([] {
+        auto* dialog = shown<CSelectBlocksDlg>();
+        if (!dialog)
+            return false;
+        for (const char* block : {"SEQUENCE 3", "PROGRAM 12"}) {
+            dialog->tree()->setCurrentItem(
+                dialog->tree()->findItems(block, Qt::MatchExactly | Qt::MatchRecursive).front());
+            dialog->findChild<QPushButton*>("1135")->click();
+        }
+        dialog->accept();
+        return true;
+    });
+    download(cmd::DownloadBlocks, 0);
+    EXPECT_EQ(loggedStatements(station->log()),
+              framedByPrePost({"SEQUENCE 3", "STEP 1 WAIT 10", "STEP 2 CALL PROGRAM 12", "STEP 3 SET Q4 = 1", "END",
+                               "PROGRAM 12", "10 LOAD X1", "20 ADD 5", "30 STORE Y2", "40 JUMP 10 IF Y2 < 100",
+                               "END"}));
+    EXPECT_EQ(doc->GetTextStore().bytes(), text);
 }
 
 }  // namespace

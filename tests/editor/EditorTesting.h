@@ -4,6 +4,8 @@
 // document whose progress display and block choice the test answers, and
 // the demo station's answers.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "editor/TamrelDocServices.h"
 #include "fixtures/scripted/RecordingProgress.h"
 #include "fixtures/scripted/ScriptedStation.h"
+#include "transfer/ContentUploader.h"
+#include "transfer/TamrelUploader.h"
 
 namespace editortest {
 
@@ -31,6 +35,27 @@ class TestDoc : public CTamrelDoc {
 public:
     using CTamrelDoc::CTamrelDoc;
     CDownloadProgress* CreateDownloadProgress(CTamrelDownloader&) override { return &progress; }
+    CUploadProgress* CreateUploadProgress(CTamrelUploader&) override { return &uploadProgress; }
+    // The user types this statement (the dialog's preset is noted).
+    bool AskUploadCommand(std::string& statement, bool& asComment) override {
+        preset = statement;
+        statement = typed;
+        asComment = typedAsComment;
+        return confirm;
+    }
+    // The user picks the variant of this name.
+    bool ChooseUploadVariant(CUploadStatements& statements) override {
+        const CUploadVariants variants(GetCurrentPartner());
+        CUploadVariants::Position position = 0;
+        while (const CUploadVariant* variant = variants.FindNext(position, UploadVariantKind::Macro))
+            if (variant->GetName() == variantName)
+                statements = variant->GetStatements();
+        return confirm && statements.GetCount() > 0;
+    }
+    std::unique_ptr<CContentListingDisplay> CreateContentListingDisplay(CContentUploader&,
+                                                                        const std::string&) override {
+        return listingDisplay();
+    }
     // The user picks the blocks beginning at these lines, in this order.
     bool ChooseBlocks(const CTamrelFileContent& from, std::vector<CTamrelBlock*>& chosen) override {
         lockedWhileChoosing = IsEditorLocked();
@@ -39,6 +64,10 @@ public:
         return confirm;
     }
     fixtures::RecordingProgress progress;
+    fixtures::RecordingUploadProgress uploadProgress;
+    std::string preset, typed, variantName;
+    bool typedAsComment = false;
+    std::function<std::unique_ptr<CContentListingDisplay>()> listingDisplay;
     std::vector<int> choice;
     bool confirm = true;
     bool lockedWhileChoosing = false;

@@ -14,7 +14,10 @@
 #include "editor/CommandIds.h"
 #include "editor/EditorView.h"
 #include "fixtures/ui/UiTesting.h"
+#include "textdoc/BasicTextViewer.h"
 #include "transfer/TamrelDownloader.h"
+#include "transfer/TamrelUploader.h"
+#include "transfer/TransferTarget.h"
 
 namespace {
 
@@ -317,6 +320,154 @@ TEST_F(TamrelDocTest, AppendedLinesNeverGlueToTheLastLine) {
     ASSERT_TRUE(added);
     EXPECT_EQ(added->GetBeginIndex(), 3);
     EXPECT_EQ(doc.GetTextStore().bytes(), "PROGRAM 1\r\n10 X\r\nEND\r\nPROGRAM 2\r\n");
+}
+
+// ---- uploads -----------------------------------------------------------------
+
+// The station's side of the content listing, run while the display is shown.
+class ServedListing : public CContentListingDisplay {
+public:
+    explicit ServedListing(ScriptedStation& station) : m_station(station) {}
+    void SetStatement(const std::string&) override {}
+    void SetBlock(const std::string&) override {}
+    void PostMessage(const std::string&) override {}
+    void Finish(bool) override { m_finished = true; }
+    bool Run() override {
+        m_station.grant();
+        m_station.run();
+        return m_finished;
+    }
+
+private:
+    ScriptedStation& m_station;
+    bool m_finished = false;
+};
+
+class TamrelDocUploadTest : public TamrelDocTest {
+protected:
+    TamrelDocUploadTest() {
+        doc.listingDisplay = [this] { return std::make_unique<ServedListing>(station); };
+        station.setScript([this](const std::string& statement, int number) {
+            if (statement == "DIR")
+                return Answer{{"PROGRAM 12", "SEQUENCE 3", "PARAM P7 GAIN=1"}};
+            if (statement.rfind("LIST ", 0) == 0)
+                return Answer{{statement.substr(5), "END"}};
+            if (statement == "UNKNOWN")
+                return Answer{{"ERROR 20 UNKNOWN STATEMENT"}};
+            return demoStation(statement, number);
+        });
+        doc.typed = "LIST PROGRAM 12";
+    }
+    std::vector<std::string> lines() const {
+        std::vector<std::string> all;
+        const textstore::TextStore& store = doc.GetTextStore();
+        for (int i = 0; i < store.lineCount(); ++i)
+            all.push_back(store.lineText(i));
+        return all;
+    }
+};
+
+TEST_F(TamrelDocUploadTest, ByCommandIntoAnEmptyDocumentAppendsWithoutAsking) {
+    open("");
+    doc.typedAsComment = true;
+    ASSERT_TRUE(run(cmd::UploadByCommand));
+    EXPECT_EQ(doc.preset, "list ");
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(station.statements(), (Lines{"", "END", "LIST PROGRAM 12"}));
+    const Lines text = lines();
+    ASSERT_EQ(text.size(), 9u);
+    EXPECT_EQ(text[0], "; UPLOAD-INFO");
+    EXPECT_EQ(Lines(text.begin() + 3, text.end()),
+              (Lines{"", ";> LIST PROGRAM 12", ";< PROGRAM 12", ";< END", ";< ", ""}));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_FALSE(doc.IsUploadRunning());
+    EXPECT_FALSE(view->isReadOnly());
+    EXPECT_EQ(doc.GetUploadStatements().GetCount(), 0);  // gone with the upload
+}
+
+TEST_F(TamrelDocUploadTest, IntoADocumentWithTextOnlyAfterYes) {
+    const std::string before = doc.GetTextStore().bytes();
+    boxes.script(ui::Answer::Cancel);
+    EXPECT_TRUE(run(cmd::UploadByCommand));
+    EXPECT_EQ(boxes.lastText().left(35), "The current document is not empty!\n");
+    EXPECT_TRUE(station.statements().empty());
+    EXPECT_EQ(doc.GetTextStore().bytes(), before);
+
+    boxes.script(ui::Answer::Yes);
+    ASSERT_TRUE(run(cmd::Upload));  // 39020 is the same command
+    EXPECT_EQ(doc.GetTextStore().bytes(), before + "PROGRAM 12\r\nEND\r\n\r\n");
+    // The appended program is a block of the structure, found where it went.
+    const CTamrelBlock* block = doc.GetFileContent().FindBlockAt(8);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->GetName(), "12");
+}
+
+TEST_F(TamrelDocUploadTest, AStatementThatIsNoneOrACancelledDialogSendsNothing) {
+    open("");
+    for (const auto& [typed, confirm] : {std::pair<const char*, bool>{"", true}, {"LIST ALL", false}}) {
+        doc.typed = typed;
+        doc.confirm = confirm;
+        EXPECT_TRUE(run(cmd::UploadByCommand));
+        EXPECT_TRUE(station.statements().empty());
+        EXPECT_FALSE(doc.IsUploadRunning());
+        EXPECT_FALSE(view->isReadOnly());
+    }
+}
+
+TEST_F(TamrelDocUploadTest, PredefinedSendsTheVariantsStatements) {
+    open("");
+    doc.variantName = "Whole program";
+    ASSERT_TRUE(run(cmd::PredefinedUpload));
+    EXPECT_EQ(station.statements(), (Lines{"", "END", "LIST ALL"}));
+    EXPECT_EQ(lines(), (Lines{"ALL", "END", "", ""}));
+}
+
+// The blocks come from the station's listing; each chosen one is asked for
+// with its definition's upload pattern, in the order chosen.
+TEST_F(TamrelDocUploadTest, MultipleBlocksListChooseAndUploadInTheOrderChosen) {
+    open("");
+    doc.choice = {3, 1};  // the listing's lines count from 1
+    ASSERT_TRUE(run(cmd::UploadBlocks));
+    EXPECT_EQ(station.statements(),
+              (Lines{"", "END", "DIR", "", "END", "LIST PARAM P7", "LIST PROGRAM 12"}));
+    EXPECT_EQ(lines(), (Lines{"PARAM P7", "END", "", "PROGRAM 12", "END", "", ""}));
+
+    // Cancel leaves the chosen list unused.
+    open("");
+    const size_t sent = station.statements().size();
+    doc.confirm = false;
+    ASSERT_TRUE(run(cmd::UploadBlocks));
+    EXPECT_EQ(station.statements().size(), sent + 3);  // the listing only
+    EXPECT_EQ(lines(), Lines{""});
+    EXPECT_FALSE(doc.IsUploadRunning());
+}
+
+TEST_F(TamrelDocUploadTest, AFailedListingGoesNoFurther) {
+    open("");
+    station.setScript([](const std::string& statement, int number) {
+        return statement == "DIR" ? Answer{{"ERROR 20 UNKNOWN STATEMENT"}} : demoStation(statement, number);
+    });
+    doc.choice = {1};
+    ASSERT_TRUE(run(cmd::UploadBlocks));
+    EXPECT_EQ(station.statements(), (Lines{"", "END", "DIR"}));
+    EXPECT_FALSE(doc.lockedWhileChoosing);  // never asked
+}
+
+TEST_F(TamrelDocUploadTest, WhileAnUploadRunsNoTransferStartsAndTheWindowStays) {
+    station.setScript([](const std::string&, int) { return Answer{{}, true}; });
+    open("");
+    ASSERT_TRUE(run(cmd::UploadByCommand));
+    ASSERT_TRUE(doc.IsUploadRunning());
+    EXPECT_TRUE(view->isReadOnly());
+    for (int id : {cmd::Upload, cmd::UploadBlocks, cmd::PredefinedUpload, cmd::UploadByCommand, cmd::DownloadBlock})
+        EXPECT_FALSE(view->UpdateCommand(id).enabled()) << id;
+    EXPECT_FALSE(doc.CanCloseFrame(nullptr));
+    EXPECT_EQ(boxes.lastText().left(43), "It is currently not possible to close the w");
+    doc.GetUploader().RequestAbort();
+    station.run();
+    EXPECT_FALSE(doc.IsUploadRunning());
+    EXPECT_FALSE(view->isReadOnly());
+    EXPECT_TRUE(view->UpdateCommand(cmd::UploadByCommand).enabled());
 }
 
 }  // namespace
