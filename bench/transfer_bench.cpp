@@ -15,17 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "comm/CommunicationServer.h"
-#include "comm/FlowControlSettings.h"
-#include "comm/PartnerDevice.h"
-#include "comm/SinglePortManager.h"
-#include "comm/TCPIPSettings.h"
 #include "PlainClient.h"
-#include "fixtures/TempDir.h"
+#include "StationLink.h"
+#include "comm/FlowControlSettings.h"
 #include "fixtures/scripted/LinesDocument.h"
 #include "fixtures/station/StationProcess.h"
 #include "fixtures/ui/UiTesting.h"
-#include "lang/TamrelParser.h"
 #include "transfer/DownloadParts.h"
 #include "transfer/TamrelDownloader.h"
 
@@ -73,21 +68,10 @@ void DownloadThroughTheProgram(benchmark::State& state) {
         state.SkipWithError(station().error().c_str());
         return;
     }
-    CTamrelParser parser;
-    parser.Load(std::string(QM_SOURCE_DIR) + "/src/app/data/tamrel.def");
-    fixtures::TempDir dir;
-    CommServerSetup setup;
-    setup.runTimer = false;
-    setup.conversionDirectory = dir.path();
-    CCommunicationServer server(std::move(setup));
+    bench::StationLink link(station().port());
+    CCommunicationServer& server = link.server();
+    const CTamrelParser& parser = link.parser();
     server.GetFlowControlSettings()->SetTransmitControl(TransmitControl::CharacterEcho);
-    auto device = std::make_unique<CPartnerDevice>(std::string(QM_SOURCE_DIR) + "/src/app/data/", "Demo.dev");
-    device->LoadAll();
-    CPartnerDevice* partner = device.get();
-    server.AddPartnerDevice(std::move(device));
-    server.SetCurrentPartner(partner);
-    server.GetPortManager()->GetTCPIPSettings()->SetPort(station().port());
-    server.GetPortManager()->GetTCPIPSettings()->Apply();
 
     fixtures::LinesDocument doc(parser, programText());
     QEventLoop finished;

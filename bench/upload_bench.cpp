@@ -16,16 +16,12 @@
 #include <unistd.h>
 
 #include "PlainClient.h"
-#include "comm/CommunicationServer.h"
-#include "comm/PartnerDevice.h"
-#include "comm/SinglePortManager.h"
-#include "comm/TCPIPSettings.h"
+#include "StationLink.h"
 #include "editor/TamrelDoc.h"
 #include "editor/TamrelDocServices.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/station/StationProcess.h"
 #include "fixtures/ui/UiTesting.h"
-#include "lang/TamrelParser.h"
 #include "textdoc/BasicTextViewer.h"
 #include "transfer/TamrelUploader.h"
 #include "transfer/UploadVariants.h"
@@ -105,22 +101,11 @@ void UploadThroughTheProgram(benchmark::State& state) {
         state.SkipWithError(simulator.error().c_str());
         return;
     }
-    CTamrelParser parser;
-    parser.Load(std::string(QM_SOURCE_DIR) + "/src/app/data/tamrel.def");
-    fixtures::TempDir dir;
-    CommServerSetup setup;
-    setup.runTimer = false;
-    setup.conversionDirectory = dir.path();
-    CCommunicationServer server(std::move(setup));
-    auto device = std::make_unique<CPartnerDevice>(std::string(QM_SOURCE_DIR) + "/src/app/data/", "Demo.dev");
-    device->LoadAll();
-    CPartnerDevice* partner = device.get();
-    server.AddPartnerDevice(std::move(device));
-    server.SetCurrentPartner(partner);
-    server.GetPortManager()->GetTCPIPSettings()->SetPort(simulator.port());
-    server.GetPortManager()->GetTCPIPSettings()->Apply();
+    bench::StationLink link(simulator.port());
+    CCommunicationServer& server = link.server();
+    fixtures::TempDir& dir = link.dir();
 
-    Services services(&server, &parser);
+    Services services(&server, &link.parser());
     int64_t residentBefore = 0, peak = 0, documentLines = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -80,6 +80,15 @@ bool CTamrelTransaction::SendStatement(const std::string& line) {
     if (connected && SendLine(line))
         return true;
     m_refusalPending = true;
+    // The last bytes of an aborted statement may still be going out: the
+    // line follows them.
+    if (connected && IsTransmitPending()) {
+        Defer([this, line] {
+            m_refusalPending = false;
+            SendStatement(line);
+        });
+        return true;
+    }
     m_refusedWithoutConnection = !connected;
     Defer([this] {
         m_refusalPending = false;
@@ -106,6 +115,12 @@ void CTamrelTransaction::AbortStatement(bool immediately) {
 
 bool CTamrelTransaction::TakeAbort(bool success) {
     return std::exchange(m_abortRequested, false) || (!success && GetLastResult() == TransactionResult::Aborted);
+}
+
+bool CTamrelTransaction::IsTransmitPending() const {
+    const CTransactionServer* server = GetTransactionServer();
+    const CCommunicationServer* comm = server ? server->GetServer() : nullptr;
+    return comm && comm->IsTransmitPending();
 }
 
 bool CTamrelTransaction::IsConnected() const {

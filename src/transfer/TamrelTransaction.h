@@ -62,7 +62,8 @@ protected:
     // SendLine while the connection is up. A statement refused gets no
     // callback from the server, so the refusal is reported from the event
     // loop once the current callback has returned: OnTransferError(SendError),
-    // then OnSendRefused.
+    // then OnSendRefused. Refused only because a transmit is still going out
+    // (the end of an aborted statement), it is sent again once that is done.
     bool SendStatement(const std::string& line);
     // A refusal waits to be reported.
     bool IsRefusalPending() const { return m_refusalPending; }
@@ -89,6 +90,7 @@ protected:
     void ForgetAbortRequest() { m_abortRequested = false; }
     // The communication server's connection is up.
     bool IsConnected() const;
+    bool IsTransmitPending() const;
     // Runs the call from the event loop after the current callback; dropped
     // when this object goes first.
     void Defer(std::function<void()> call);

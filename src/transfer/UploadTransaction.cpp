@@ -133,8 +133,6 @@ bool CUploadTransaction::PrepareUploadStatement(int index) {
 bool CUploadTransaction::PrepareStatement(int state, const std::string& text, int index) {
     std::string trimmed = text;
     TrimLine(trimmed);
-    if (state == static_cast<int>(UploadState::Idle))
-        return true;
     if (state == static_cast<int>(UploadState::Statements) && m_currentUpload)
         OnUploadStatement(*m_currentUpload);
     // A statement of blanks only goes out as a bare carriage return.
@@ -186,18 +184,14 @@ void CUploadTransaction::OnStatementDone(bool success) {
         SendCurrent();
         return;
     }
-    switch (m_state) {
-    case UploadState::TransferMode:
-        if (m_transferMode.IsReached()) {
-            SetState(static_cast<int>(UploadState::NoStatement));
-        } else {
-            OnTransferModeFailed();
-            SetState(static_cast<int>(UploadState::Finish));
-        }
-        break;
-    case UploadState::NoStatement: SetState(static_cast<int>(UploadState::Statements)); break;
-    default: SetState(static_cast<int>(UploadState::Finish)); break;
+    if (m_state == UploadState::TransferMode && m_transferMode.IsReached()) {
+        SetState(static_cast<int>(UploadState::NoStatement));
+        return;
     }
+    if (m_state == UploadState::TransferMode)
+        OnTransferModeFailed();
+    // The statements and the StopReport end in the finish.
+    SetState(static_cast<int>(UploadState::Finish));
 }
 
 void CUploadTransaction::OnConnectionGone() { SetState(static_cast<int>(UploadState::Finish)); }

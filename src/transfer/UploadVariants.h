@@ -36,7 +36,6 @@ public:
 
     // Index 0 or more, a flag other than -1 and a text.
     virtual bool IsValid() const;
-    int GetIndex() const { return m_index; }
     const std::string& GetStatement() const { return m_statement; }
     int GetAsComment() const { return m_asComment; }
     bool IsComment() const { return m_asComment == kAsComment; }
@@ -79,7 +78,6 @@ public:
     virtual bool AddStatement(std::unique_ptr<CUploadStatement> statement);
     // Index 0 or more, a kind other than -1 and at least one statement.
     virtual bool IsValid() const;
-    int GetIndex() const { return m_index; }
     int GetKind() const { return m_kind; }
     bool IsKind(UploadVariantKind kind) const { return m_kind == static_cast<int>(kind); }
     const std::string& GetName() const { return m_name; }

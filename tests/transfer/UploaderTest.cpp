@@ -230,6 +230,22 @@ TEST(UploadAbortTest, AbortTable) {
     }
 }
 
+// The user's Cancel comes while the statement's carriage return is still
+// going out: the StopReport waits for it rather than being refused.
+TEST_F(UploaderTest, CancelWhileTheCarriageReturnGoesOutStillSendsTheStopReport) {
+    add("LIST 1");
+    station.setOnCarriageReturn([this](int number) {
+        if (number == 3) {
+            EXPECT_TRUE(uploader.RequestAbort());
+        }
+    });
+    ASSERT_TRUE(run());
+    EXPECT_EQ(station.statements(), (Lines{"", "END", "LIST 1", "STOP"}));
+    EXPECT_EQ(doc.rows(), Lines{"Aborted||0"});
+    EXPECT_TRUE(doc.lines().empty());
+    EXPECT_EQ(doc.uploadsFinished, 1);
+}
+
 TEST_F(UploaderTest, CancelBeforeThePortWasGrantedEndsTheUpload) {
     add("LIST ALL");
     ASSERT_TRUE(uploader.Start(&statements));

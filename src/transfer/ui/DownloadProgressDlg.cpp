@@ -15,7 +15,7 @@ const char* const kCaption = "Download progress";
 
 CDownloadProgressDlg::CDownloadProgressDlg(CTamrelDownloader* owner, const QString& documentTitle, QWidget* parent,
                                            Clock clock)
-    : CTransferDialog(owner, kAbortQuestion, parent, std::move(clock)), m_documentTitle(documentTitle) {
+    : CTransferDialog(owner, kAbortQuestion, kCaption, documentTitle, parent, std::move(clock)) {
     setObjectName(QStringLiteral("1003"));
     AddField(FreeMemoryBefore, "Free memory before:");
     AddField(FreeMemoryAfter, "Free memory after:");
@@ -32,26 +32,15 @@ CDownloadProgressDlg::CDownloadProgressDlg(CTamrelDownloader* owner, const QStri
     FinishLayout(m_progress);
 }
 
-bool CDownloadProgressDlg::Open() {
-    if (!Owner())
-        return false;
-    SetRunning(true);
-    StartClock();
-    InitDialog();
-    show();
-    return true;
-}
+bool CDownloadProgressDlg::Open() { return OpenWhileRunning(); }
 
-void CDownloadProgressDlg::InitDialog() {
-    SetCaption(kCaption, m_documentTitle);
+void CDownloadProgressDlg::ShowFigures() {
     SetFreeMemoryBefore(m_freeBefore);
     SetFreeMemoryAfter(m_freeAfter);
     SetTotalLines(m_totalLines);
     ShowField(Block, ui::toQString(m_block));
     SetErrors(m_errors);
     SetLines(m_linesDone > 0 ? m_linesDone : m_totalLines);
-    if (!IsRunning())
-        ShowEndButtons();
 }
 
 void CDownloadProgressDlg::SetFreeMemoryBefore(int32_t bytes) {
@@ -99,9 +88,6 @@ void CDownloadProgressDlg::UpdateTimes() {
 
 void CDownloadProgressDlg::ShowSummary() { EndWithSummary(); }
 
-void CDownloadProgressDlg::PrepareSummary() {
-    m_block.clear();
-    InitDialog();
-}
+void CDownloadProgressDlg::ForgetRunningFigures() { m_block.clear(); }
 
 void CDownloadProgressDlg::Discard() { Dispose(); }

@@ -47,11 +47,10 @@ public:
     QProgressBar* progressBar() const { return m_progress; }
 
 private:
-    void PrepareSummary() override;
-    void InitDialog();
+    void ShowFigures() override;
+    void ForgetRunningFigures() override;
     void UpdateTimes();
 
-    QString m_documentTitle;
     QProgressBar* m_progress = nullptr;
 
     int32_t m_freeBefore = -1;

@@ -23,7 +23,8 @@ int64_t steadySeconds() {
 
 }  // namespace
 
-CTransferDialog::CTransferDialog(CTamrelTransaction* owner, int abortQuestion, QWidget* parent, Clock clock)
+CTransferDialog::CTransferDialog(CTamrelTransaction* owner, int abortQuestion, const char* caption,
+                                 const QString& detail, QWidget* parent, Clock clock)
     : QDialog(parent),
       m_owner(owner),
       m_abortQuestion(abortQuestion),
@@ -36,6 +37,10 @@ CTransferDialog::CTransferDialog(CTamrelTransaction* owner, int abortQuestion, Q
     m_ok->hide();  // shown at the end
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CTransferDialog::OnCancel);
+    QString title = QString::fromLatin1(caption);
+    if (!detail.isEmpty())
+        title += QStringLiteral(" (") + detail + QStringLiteral(")");
+    setWindowTitle(title);
 }
 
 void CTransferDialog::AddField(int id, const char* label) {
@@ -61,13 +66,6 @@ void CTransferDialog::FinishLayout(QWidget* below) {
     layout->addLayout(buttons);
 }
 
-void CTransferDialog::SetCaption(const char* caption, const QString& detail) {
-    QString text = QString::fromLatin1(caption);
-    if (!detail.isEmpty())
-        text += QStringLiteral(" (") + detail + QStringLiteral(")");
-    setWindowTitle(text);
-}
-
 QString CTransferDialog::FieldText(int field) const { return m_fields.at(field)->text(); }
 
 void CTransferDialog::ShowField(int id, const QString& text) { m_fields.at(id)->setText(text); }
@@ -90,11 +88,23 @@ void CTransferDialog::WhenQuestionClosed(std::function<void()> end) {
         end();
 }
 
+bool CTransferDialog::OpenWhileRunning() {
+    if (!m_owner)
+        return false;
+    SetRunning(true);
+    StartClock();
+    ShowFigures();
+    show();
+    return true;
+}
+
 void CTransferDialog::EndWithSummary() {
     SetRunning(false);
     WhenQuestionClosed([this] {
         hide();
-        PrepareSummary();
+        ForgetRunningFigures();
+        ShowFigures();
+        ShowEndButtons();
         setWindowModality(Qt::ApplicationModal);
         exec();
         deleteLater();

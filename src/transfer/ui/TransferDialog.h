@@ -30,15 +30,16 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
 
 protected:
-    // The question is the text of a string id; a null owner is never aborted.
-    CTransferDialog(CTamrelTransaction* owner, int abortQuestion, QWidget* parent, Clock clock);
+    // The question is the text of a string id; a null owner is never
+    // aborted. The caption is followed by " (<detail>)" when the detail is
+    // not empty.
+    CTransferDialog(CTamrelTransaction* owner, int abortQuestion, const char* caption, const QString& detail,
+                    QWidget* parent, Clock clock);
 
     CTamrelTransaction* Owner() const { return m_owner; }
     void AddField(int id, const char* label);
     // The fields, then the widget (may be null), then the buttons.
     void FinishLayout(QWidget* below);
-    // The caption, followed by " (<detail>)" when the detail is not empty.
-    void SetCaption(const char* caption, const QString& detail);
     void ShowField(int id, const QString& text);
     // "???" below the bound.
     void ShowNumber(int id, int64_t value, int64_t below);
@@ -47,14 +48,20 @@ protected:
     void ShowEndButtons();
     // Runs the end now, or once the open question has closed.
     void WhenQuestionClosed(std::function<void()> end);
-    // The end of a progress display: once the question has closed, the
-    // dialog is shown again application-modal (no other transfer starts while
-    // the finishing code runs) until confirmed, then disposed of.
+
+    // A progress display: shown modeless while the transfer runs; false
+    // without an owner.
+    bool OpenWhileRunning();
+    // Its end: once the question has closed, the dialog is shown again
+    // application-modal (no other transfer starts while the finishing code
+    // runs) until confirmed, then disposed of.
     void EndWithSummary();
-    // Fills the summary before it is shown.
-    virtual void PrepareSummary() {}
     // Hidden and disposed of from the event loop.
     void Dispose();
+    // The fields from the figures kept, at the opening and for the summary.
+    virtual void ShowFigures() {}
+    // The figures the summary does not show.
+    virtual void ForgetRunningFigures() {}
 
     // The clock starts with the transfer; while it runs, the time shown
     // changes at most once a second.

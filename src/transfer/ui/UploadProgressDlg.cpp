@@ -13,7 +13,7 @@ const char* const kCaption = "Upload progress";
 
 CUploadProgressDlg::CUploadProgressDlg(CTamrelUploader* owner, const QString& documentTitle, QWidget* parent,
                                        Clock clock)
-    : CTransferDialog(owner, kAbortQuestion, parent, std::move(clock)), m_documentTitle(documentTitle) {
+    : CTransferDialog(owner, kAbortQuestion, kCaption, documentTitle, parent, std::move(clock)) {
     setObjectName(QStringLiteral("1005"));
     AddField(Statement, "Current upload statement:");
     AddField(Lines, "Lines uploaded:");
@@ -23,24 +23,13 @@ CUploadProgressDlg::CUploadProgressDlg(CTamrelUploader* owner, const QString& do
     FinishLayout(nullptr);
 }
 
-bool CUploadProgressDlg::Open() {
-    if (!Owner())
-        return false;
-    SetRunning(true);
-    StartClock();
-    InitDialog();
-    show();
-    return true;
-}
+bool CUploadProgressDlg::Open() { return OpenWhileRunning(); }
 
-void CUploadProgressDlg::InitDialog() {
-    SetCaption(kCaption, m_documentTitle);
+void CUploadProgressDlg::ShowFigures() {
     ShowField(Statement, ui::toQString(m_statement));
     ShowField(Block, ui::toQString(m_block));
     SetErrors(m_errors);
     SetLines(m_lines);
-    if (!IsRunning())
-        ShowEndButtons();
 }
 
 void CUploadProgressDlg::SetStatement(const std::string& statement) {
@@ -74,10 +63,9 @@ void CUploadProgressDlg::UpdateElapsed() {
 
 void CUploadProgressDlg::ShowSummary() { EndWithSummary(); }
 
-void CUploadProgressDlg::PrepareSummary() {
+void CUploadProgressDlg::ForgetRunningFigures() {
     m_statement.clear();
     m_block.clear();
-    InitDialog();
 }
 
 void CUploadProgressDlg::Discard() { Dispose(); }

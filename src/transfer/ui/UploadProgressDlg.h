@@ -36,11 +36,10 @@ public:
     void Discard() override;
 
 private:
-    void PrepareSummary() override;
-    void InitDialog();
+    void ShowFigures() override;
+    void ForgetRunningFigures() override;
     void UpdateElapsed();
 
-    QString m_documentTitle;
     std::string m_statement;
     int m_lines = -1;
     std::string m_block;

@@ -12,12 +12,11 @@ const char* const kCaption = "Uploading content ...";
 }  // namespace
 
 CUploadingContentDlg::CUploadingContentDlg(CContentUploader* owner, const QString& stationName, QWidget* parent)
-    : CTransferDialog(owner, kAbortQuestion, parent, {}) {
+    : CTransferDialog(owner, kAbortQuestion, kCaption, stationName, parent, {}) {
     setObjectName(QStringLiteral("1008"));
     AddField(Statement, "Current upload statement:");
     AddField(Block, "Current block detected:");
     FinishLayout(nullptr);
-    SetCaption(kCaption, stationName);
     SetRunning(true);
 }
 
