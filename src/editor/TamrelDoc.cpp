@@ -32,6 +32,10 @@ constexpr int CannotCloseDuringTransfer = 1213;
 constexpr int UploadAppends = 1215;
 }  // namespace textid
 
+// Appended lines go into the editor at most this often (ms): a fast station's
+// lines then cost a few insertions and repaints, not one each.
+constexpr int kAppendInterval = 50;
+
 // What the upload command dialog shows first.
 constexpr const char* kUploadCommandPreset = "list ";
 
@@ -73,6 +77,9 @@ QWidget* mainWindow() {
 CTamrelDoc::CTamrelDoc() : CTamrelDoc(applicationServices()) {}
 
 CTamrelDoc::CTamrelDoc(const CTamrelDocServices* services) : m_services(services) {
+    m_appendTimer.setSingleShot(true);
+    m_appendTimer.setInterval(kAppendInterval);
+    QObject::connect(&m_appendTimer, &QTimer::timeout, [this] { FlushAppendedText(); });
     CCommunicationServer* server = services ? services->GetCommunicationServer() : nullptr;
     CTransactionServer* transfer = server ? server->GetTransferTransactionServer() : nullptr;
     CTerminalDisplay* terminal = services ? services->GetTerminalDisplay() : nullptr;
@@ -87,6 +94,7 @@ CTamrelDoc::~CTamrelDoc() = default;
 // ---- block structure ---------------------------------------------------------
 
 bool CTamrelDoc::BuildContent(bool updateViews) {
+    FlushAppendedText();
     if (m_contentValid)
         return true;
     ui::WaitCursor wait;
@@ -110,20 +118,35 @@ void CTamrelDoc::SetModifiedFlag(bool modified) {
 CTamrelBlock* CTamrelDoc::AppendLine(const std::string& text) {
     if (!GetView())
         return nullptr;
-    textstore::TextStore& store = GetTextStore();
-    const int lastLine = store.lineCount() - 1;
-    // A last line without its break would swallow the new line.
-    const QString breakFirst = store.lineText(lastLine).empty() ? QString() : QStringLiteral("\n");
-    const int end = store.length();
-    store.replaceWithoutUndo(end, end, breakFirst + ui::toQString(text) + QLatin1Char('\n'));
+    if (m_appendedText.isEmpty()) {
+        const textstore::TextStore& store = GetTextStore();
+        const int lastLine = store.lineCount() - 1;
+        // A last line without its break would swallow the new line.
+        const bool breakFirst = !store.lineText(lastLine).empty();
+        m_appendIndex = breakFirst ? lastLine + 1 : lastLine;
+        if (breakFirst)
+            m_appendedText = QStringLiteral("\n");
+        m_appendTimer.start();
+    }
+    const int index = m_appendIndex++;
+    m_appendedText += ui::toQString(text) + QLatin1Char('\n');
     SetModifiedFlag(true);
     if (!m_parser)
         return nullptr;
     bool added = false;
-    CTamrelBlock* block = m_content.Append(*m_parser, store.lineCount() - 2, text, &added);
+    CTamrelBlock* block = m_content.Append(*m_parser, index, text, &added);
     if (added && block)
         UpdateAllViews(nullptr, static_cast<int>(TamrelDocHint::BlockAdded), block);
     return block;
+}
+
+void CTamrelDoc::FlushAppendedText() {
+    m_appendTimer.stop();
+    if (m_appendedText.isEmpty())
+        return;
+    textstore::TextStore& store = GetTextStore();
+    const int end = store.length();
+    store.replaceWithoutUndo(end, end, std::exchange(m_appendedText, QString()));
 }
 
 bool CTamrelDoc::SelectBlock(const CTamrelBlock* block) {
@@ -133,6 +156,7 @@ bool CTamrelDoc::SelectBlock(const CTamrelBlock* block) {
 bool CTamrelDoc::SelectLine(const CTamrelLine* line) { return line && SelectLines(line->GetIndex(), line->GetIndex()); }
 
 bool CTamrelDoc::SelectLines(int first, int last) {
+    FlushAppendedText();
     CBasicTextViewer* view = GetView();
     if (!view || first < 0 || last < first)
         return false;
@@ -304,6 +328,7 @@ bool CTamrelDoc::StartUpload(bool showProgress) {
 }
 
 void CTamrelDoc::OnUploadFinished() {
+    FlushAppendedText();
     m_statements.RemoveAll();
     m_uploadRunning = false;
     SetEditorLock(false);
@@ -476,6 +501,7 @@ bool CTamrelDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CTamrelDoc::OnSaveDocument(const std::string& path) {
+    FlushAppendedText();
     if (!m_contentValid)
         BuildContent(true);
     return CBasicTextDocument::OnSaveDocument(path);

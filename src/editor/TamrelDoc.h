@@ -7,6 +7,8 @@
 // lines after edits and offers the transfer commands. A download never
 // changes the text; an upload only appends to it.
 
+#include <QString>
+#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -51,7 +53,10 @@ public:
     // Counts the full builds: the blocks of an older count are gone.
     int GetContentGeneration() const { return m_contentGeneration; }
     // Appends a line (uploads) and extends the structure by it; the block
-    // that holds it, or the last block, or null.
+    // that holds it, or the last block, or null. The text goes into the
+    // editor a little later, together with the lines that follow it; the
+    // document's own readers of the text (builds, selections, saves, the end
+    // of the upload) put it in first.
     CTamrelBlock* AppendLine(const std::string& text) override;
     // Every edit makes the structure invalid.
     void SetModifiedFlag(bool modified = true) override;
@@ -116,6 +121,7 @@ public:
     bool CanCloseFrame(ui::CMDIChildWnd* frame) override;
 
 private:
+    void FlushAppendedText();
     void RegisterCommands();
     bool SelectLines(int first, int last);
     // The index of the context's line within the candidate block; -1 when not found.
@@ -143,6 +149,9 @@ private:
     CTamrelFileContent m_content;
     bool m_contentValid = false;
     int m_contentGeneration = 0;
+    QString m_appendedText;  // waits for the timer
+    int m_appendIndex = 0;   // the line the next appended text goes into
+    QTimer m_appendTimer;
     std::unique_ptr<CTamrelDownloader> m_downloader;
     CDownloadParts m_parts{&m_content};
     bool m_downloadRunning = false;

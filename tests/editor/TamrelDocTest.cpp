@@ -311,15 +311,23 @@ TEST_F(TamrelDocTest, SelectingABlockTakesItsLinesWithoutTheLastBreak) {
 TEST_F(TamrelDocTest, AppendedLinesNeverGlueToTheLastLine) {
     open("PROGRAM 1\r\n10 X");
     CTamrelBlock* block = doc.AppendLine("END");
+    EXPECT_TRUE(doc.SelectLine(&block->GetEndLine()));  // a reader puts the text in first
     EXPECT_EQ(doc.GetTextStore().bytes(), "PROGRAM 1\r\n10 X\r\nEND\r\n");
     EXPECT_TRUE(doc.IsModified());
     EXPECT_FALSE(doc.IsContentValid());
     ASSERT_TRUE(block);
     EXPECT_EQ(block->GetEndIndex(), 2);
+    // Lines of one pass go in together, in order; the document's own
+    // readers see them at once.
     CTamrelBlock* added = doc.AppendLine("PROGRAM 2");
+    doc.AppendLine("10 Y");
     ASSERT_TRUE(added);
     EXPECT_EQ(added->GetBeginIndex(), 3);
-    EXPECT_EQ(doc.GetTextStore().bytes(), "PROGRAM 1\r\n10 X\r\nEND\r\nPROGRAM 2\r\n");
+    EXPECT_EQ(added->GetEndIndex(), 4);
+    doc.SetModifiedFlag(true);
+    EXPECT_TRUE(doc.BuildContent(false));
+    EXPECT_EQ(doc.GetTextStore().bytes(), "PROGRAM 1\r\n10 X\r\nEND\r\nPROGRAM 2\r\n10 Y\r\n");
+    EXPECT_EQ(doc.GetFileContent().GetLastBlock()->GetBeginIndex(), 3);
 }
 
 // ---- uploads -----------------------------------------------------------------
