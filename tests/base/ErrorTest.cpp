@@ -14,6 +14,11 @@ struct EqualityCase {
     bool equal;
 };
 
+void PrintTo(const EqualityCase& c, std::ostream* os) {
+    *os << testing::PrintToString(c.a.module()) << ' ' << c.a.code() << " and "
+        << testing::PrintToString(c.b.module()) << ' ' << c.b.code();
+}
+
 class QuandleErrorEquality : public testing::TestWithParam<EqualityCase> {};
 
 TEST_P(QuandleErrorEquality, ComparesModuleAndCodeOnly) {
@@ -67,6 +72,8 @@ struct EntryCase {
     const char* text;
 };
 
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.module << ' ' << c.code; }
+
 class CatalogueEntries : public testing::TestWithParam<EntryCase> {};
 
 TEST_P(CatalogueEntries, AreKeptVerbatim) {
@@ -107,6 +114,10 @@ struct AppendCase {
     bool hex;
     const char* appended;
 };
+
+void PrintTo(const AppendCase& c, std::ostream* os) {
+    *os << c.value << (c.hex ? " in hex" : "") << ", width " << c.width << ", fill '" << c.fill << "'";
+}
 
 class AppendNumber : public testing::TestWithParam<AppendCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -10,6 +11,13 @@ struct LocalCase {
     int year, month, day, hour, minute, second, milliseconds;
     int32_t seconds;  // kInvalid: not a valid time
 };
+
+void PrintTo(const LocalCase& c, std::ostream* os) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", c.year, c.month, c.day, c.hour, c.minute,
+                  c.second, c.milliseconds);
+    *os << text;
+}
 
 class FromLocalFields : public testing::TestWithParam<LocalCase> {};
 

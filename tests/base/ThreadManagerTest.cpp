@@ -162,6 +162,11 @@ struct StopCase {
     int dropCalls;
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) {
+    const char* const obeys[] = {"nothing", "the request", "the terminate notice", "the drop"};
+    *os << "obeys " << obeys[static_cast<int>(c.obeys)];
+}
+
 class StagedStop : public ThreadManagerTest, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(StagedStop, EscalatesUntilTheWorkEnds) {

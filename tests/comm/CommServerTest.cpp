@@ -191,6 +191,8 @@ struct DeliveryCase {
     Log heard;  // with "owner" owning the port and "other" only registered
 };
 
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
+
 class DeliveryTest : public CommServerTest, public testing::WithParamInterface<DeliveryCase> {};
 
 TEST_P(DeliveryTest, ReachesWhoMustHearIt) {
@@ -307,6 +309,8 @@ struct ErrorCase {
     std::string text;  // the box; empty: none
     bool disconnects;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ErrorTest : public CommServerTest, public testing::WithParamInterface<ErrorCase> {};
 

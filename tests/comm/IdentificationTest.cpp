@@ -318,6 +318,8 @@ struct ResponderCase {
     std::string sent;   // what went to the station
 };
 
+void PrintTo(const ResponderCase& c, std::ostream* os) { *os << c.name; }
+
 class Responder : public Identification, public testing::WithParamInterface<ResponderCase> {};
 
 TEST_P(Responder, AnswersRequestsInsideTheCharacterStream) {

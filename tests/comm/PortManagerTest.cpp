@@ -49,6 +49,8 @@ struct ReportCase {
     bool ready = false;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
 class TranslateTest : public testing::TestWithParam<ReportCase> {};
 
 TEST_P(TranslateTest, PostsTheMessagesInOrder) {

@@ -243,6 +243,8 @@ struct ApplyCase {
     std::function<bool(CSinglePortManager&)> retrieved;
 };
 
+void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
+
 // Apply configures the real port on the fake device; Retrieve reads it back.
 class RoundTrip : public testing::TestWithParam<ApplyCase> {};
 

@@ -140,6 +140,8 @@ struct FailureCase {
     Log log;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class StationFailure : public StationLink, public testing::WithParamInterface<FailureCase> {
 protected:
     static std::string rules() {

@@ -109,6 +109,8 @@ struct ProtocolCase {
     Log log;
 };
 
+void PrintTo(const ProtocolCase& c, std::ostream* os) { *os << c.name; }
+
 class ProtocolTest : public TransactionTest, public testing::WithParamInterface<ProtocolCase> {};
 
 TEST_P(ProtocolTest, SendsAndReports) {
@@ -351,6 +353,8 @@ struct LostConnection {
     std::vector<Step> reconnect;
 };
 
+void PrintTo(const LostConnection& c, std::ostream* os) { *os << c.name; }
+
 class StaleStatement : public TransactionTest, public testing::WithParamInterface<LostConnection> {};
 
 // The statement sent inside the failure (or after it) is refused, and the
@@ -423,6 +427,8 @@ struct AbortInsideALine {
     bool immediately;
     Log log;
 };
+
+void PrintTo(const AbortInsideALine& c, std::ostream* os) { *os << c.name; }
 
 class AbortInsideALineTest : public TransactionTest, public testing::WithParamInterface<AbortInsideALine> {};
 

@@ -19,6 +19,8 @@ struct NameCase {
     const char* path;
 };
 
+void PrintTo(const NameCase& c, std::ostream* os) { *os << testing::PrintToString(c.name); }
+
 class DeviceNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(DeviceNames, AreClassified) {

@@ -87,6 +87,8 @@ struct Transport {
     bool peerSeesTheClose;
 };
 
+void PrintTo(const Transport& c, std::ostream* os) { *os << c.label; }
+
 const Transport kTransports[] = {
     {"TcpClient", [](const fixtures::TempDir&) { return fixtures::EchoPeer::tcp(); },
      [](const fixtures::EchoPeer& peer) { return DevicePort::tcp(peer.port()); }, true},

@@ -37,6 +37,8 @@ struct DecisionCase {
     KZCfgRequest requestAfter;
 };
 
+void PrintTo(const DecisionCase& c, std::ostream* os) { *os << c.what; }
+
 class Decision : public testing::TestWithParam<DecisionCase> {};
 
 TEST_P(Decision, FollowsTheTable) {

@@ -383,6 +383,8 @@ struct NewConfiguration {
     uint32_t baudRate;
 };
 
+void PrintTo(const NewConfiguration& c, std::ostream* os) { *os << c.name; }
+
 class StaleTransmit : public HeldSupervisor, public testing::WithParamInterface<NewConfiguration> {};
 
 // A transmit taken while the port was open but not yet begun when the
@@ -551,7 +553,7 @@ TEST_P(Destruction, ReturnsPromptlyAndDeletesTheWrapperAfterItsUse) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocked, Destruction, testing::Values(Call::Open, Call::Read));
+INSTANTIATE_TEST_SUITE_P(Blocked, Destruction, testing::Values(Call::Open, Call::Read), testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace porttest

@@ -80,6 +80,8 @@ struct AnswerCase {
     const char* text;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
 class TapiAnswers : public TapiWrapperTest, public ::testing::WithParamInterface<AnswerCase> {
 protected:
     TapiAnswers() : TapiWrapperTest(answering(GetParam().answer)) {}

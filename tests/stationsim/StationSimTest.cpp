@@ -127,6 +127,11 @@ struct EchoCase {
     std::string expected;
 };
 
+void PrintTo(const EchoCase& c, std::ostream* os) {
+    const char* const modes[] = {"byte echo", "no echo", "line echo", "half echo", "wrong echo"};
+    *os << modes[static_cast<int>(c.mode)];
+}
+
 class EchoModes : public StationSimTest, public testing::WithParamInterface<EchoCase> {};
 
 TEST_P(EchoModes, EchoPrecedesTheReply) {
@@ -165,6 +170,11 @@ struct FramingCase {
     std::string statement;
     std::string expected;
 };
+
+void PrintTo(const FramingCase& c, std::ostream* os) {
+    *os << "category " << c.category << (c.lineEnd == LineEnd::Etb ? " (ETB)" : "") << ", "
+        << testing::PrintToString(c.statement);
+}
 
 class Framing : public StationSimTest, public testing::WithParamInterface<FramingCase> {};
 
@@ -312,6 +322,7 @@ TEST_F(StationSimTest, AnAnnouncementFollowsThePartnersFirstBytesOnce) {
 }
 
 enum class Transport { Unix, Pty };
+void PrintTo(Transport t, std::ostream* os) { *os << (t == Transport::Unix ? "Unix" : "Pty"); }
 
 class Transports : public StationSimTest, public testing::WithParamInterface<Transport> {};
 
@@ -325,7 +336,8 @@ TEST_P(Transports, ValueRequestOverTheTransport) {
     EXPECT_EQ(ask(*partner, "ABCD"), framed({"5"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(StationSim, Transports, testing::Values(Transport::Unix, Transport::Pty));
+INSTANTIATE_TEST_SUITE_P(StationSim, Transports, testing::Values(Transport::Unix, Transport::Pty),
+                         testing::PrintToStringParamName());
 
 TEST(StationSimCommandLine, OptionsOverrideTheRulesFile) {
     fixtures::TempDir dir;

@@ -100,6 +100,8 @@ struct AnswerCase {
     uint32_t mode;
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
 class ModemAnswers : public ProviderTest, public ::testing::WithParamInterface<AnswerCase> {
 protected:
     ModemAnswers() : ProviderTest(answering(GetParam().answer)) {}

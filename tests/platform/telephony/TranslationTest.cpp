@@ -22,6 +22,8 @@ struct TranslationCase {
     const char* dialable;  // null: cannot be translated
 };
 
+void PrintTo(const TranslationCase& c, std::ostream* os) { *os << c.name; }
+
 class Translation : public ::testing::TestWithParam<TranslationCase> {};
 
 TEST_P(Translation, DialsWhatTheLocationNeeds) {
