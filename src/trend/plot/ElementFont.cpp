@@ -35,4 +35,18 @@ QFont PrinterCopy(const QFont& screen) {
     return out;
 }
 
+ChartElementFont FromQFont(const QFont& font, uint32_t textColor) {
+    ChartElementFont out;
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : int(font.pointSizeF() * kLayoutDpi / kPointsPerInch + 0.5);
+    out.height = -std::max(1, pixels);
+    out.weight = font.weight();
+    out.italic = font.italic() ? 1 : 0;
+    out.underline = font.underline() ? 1 : 0;
+    out.strikeOut = font.strikeOut() ? 1 : 0;
+    out.pitchAndFamily = font.fixedPitch() ? 1 : 2;
+    out.faceName = ui::fromQString(font.family()).value_or(out.faceName).substr(0, ChartElementFont::kFaceLimit);
+    out.textColor = textColor;
+    return out;
+}
+
 }  // namespace plotfont

@@ -14,5 +14,7 @@ QFont ToQFont(const ChartElementFont& font);
 // For the chart's paint into a printer, which lays out in 96-dpi pixels and
 // scales them to the printer's dots: |LFHeight| x dpiY / 72 dots.
 QFont PrinterCopy(const QFont& screen);
+// The logical font of a Qt font (the program's default font), in the colour given.
+ChartElementFont FromQFont(const QFont& font, uint32_t textColor);
 
 }  // namespace plotfont
