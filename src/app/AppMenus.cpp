@@ -53,16 +53,29 @@ MenuItem editPopup() {
                   command(textdoc::cmd::ConvertToWindows, "Convert to &Windows")});
 }
 
-// Template 3's Edit popup: the curves and the acquisition.
+// Template 3's Edit popup: copy, the curves and the acquisition.
 MenuItem trendWatchEditPopup() {
     namespace t = trend::cmd;
     return MenuItem::popup(
-        "&Edit", {command(t::AddCurve, "&Add Curve ..."), command(t::RemoveCurve, "&Remove Curve"),
+        "&Edit", {command(fw::EditCopy, "&Copy\tCtrl+Ins"), MenuItem::separator(), command(t::AddCurve, "&Add Curve ..."), command(t::RemoveCurve, "&Remove Curve"),
                   command(t::CurveProperties, "Curve &Properties ..."), MenuItem::separator(),
                   command(t::DiscardCurveData, "Discard Curve Data"),
                   command(t::DiscardAllData, "Discard all Curve's Data"), MenuItem::separator(),
                   command(t::StartAcquisition, "St&art Data Acquisition"),
                   command(t::StopAcquisition, "St&op Data Acquisition")});
+}
+
+// Template 3's View popup: the bars, the font and the chart.
+MenuItem trendWatchViewPopup() {
+    namespace t = trend::cmd;
+    return MenuItem::popup(
+        "&View", {command(fw::ViewToolbar, "&Toolbar"), command(fw::ViewStatusBar, "&Status Bar"),
+                  command(app::cmd::DefaultFont, "&Font ..."), MenuItem::separator(),
+                  command(t::Legend, "&Legend"), command(t::ThreeD, "&3D"), command(t::StepLines, "S&tep Lines"),
+                  command(t::CurveLabels, "Curve L&abels"), command(t::Zoom, "&Zoom"), MenuItem::separator(),
+                  command(t::Pause, "Pause Screen &Updates"), command(t::VisibleTimeSpan, "Set V&isible Time Span ..."),
+                  MenuItem::separator(), command(t::ChartProperties, "&Chart Properties ..."),
+                  command(t::SaveChartProperties, "Sa&ve Chart Properties")});
 }
 
 }  // namespace
@@ -134,8 +147,8 @@ ui::MenuSpec DocumentMenu() {
 }
 
 ui::MenuSpec TrendWatchMenu() {
-    return {filePopup(true), trendWatchEditPopup(), ConnectionPopup(), RecordPopup(),
-            ViewPopup(),     WindowPopup(true),     HelpPopup()};
+    return {filePopup(true),      trendWatchEditPopup(), ConnectionPopup(), RecordPopup(),
+            trendWatchViewPopup(), WindowPopup(true),     HelpPopup()};
 }
 
 ui::MenuSpec TamrelMenu() {

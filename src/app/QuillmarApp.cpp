@@ -26,8 +26,9 @@
 #include "platform/ui/View.h"
 #include "terminal/LogFileDoc.h"
 #include "terminal/LogView.h"
-#include "trend/CurvePlotView.h"
 #include "trend/TrendWatchDoc.h"
+#include "trend/TrendWatchFrame.h"
+#include "trend/TrendWatchView.h"
 
 namespace {
 
@@ -139,10 +140,9 @@ void CQuillmarApp::AddDocTemplates() {
                                                         QM_RUNTIME_CLASS(CEditorView), false);
     tamrel->SetMenu(appmenu::TamrelMenu());
     AddDocTemplate(std::move(tamrel));
-    // Until the plot view exists, a profile shows its curves plotted above their list.
     auto trendWatch = std::make_unique<CFWMultiDocTemplate>(kTrendWatchTemplate, QM_RUNTIME_CLASS(CTrendWatchDoc),
-                                                            QM_RUNTIME_CLASS(CFWChildFrame),
-                                                            QM_RUNTIME_CLASS(CCurvePlotView), true);
+                                                            QM_RUNTIME_CLASS(CTrendWatchFrame),
+                                                            QM_RUNTIME_CLASS(CTrendWatchView), true);
     trendWatch->SetMenu(appmenu::TrendWatchMenu());
     m_trendWatchTemplate = trendWatch.get();
     AddDocTemplate(std::move(trendWatch));

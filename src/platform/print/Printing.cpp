@@ -186,10 +186,14 @@ bool runPrinterSetup(QWidget* parent) {
 }
 
 void printWithDialog(TextJob& job, QWidget* parent) {
+    printWithDialog([&job](QPrinter& printer) { job.paint(printer, false); }, parent);
+}
+
+void printWithDialog(const PrintPainter& paint, QWidget* parent) {
     QPrinter& printer = applicationPrinter();
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() == QDialog::Accepted)
-        job.paint(printer, false);
+        paint(printer);
 }
 
 void printDirect(TextJob& job) {
@@ -199,9 +203,13 @@ void printDirect(TextJob& job) {
 }
 
 void printPreview(TextJob& job, QWidget* parent) {
+    printPreview([&job](QPrinter& printer) { job.paint(printer, true); }, parent);
+}
+
+void printPreview(const PrintPainter& paint, QWidget* parent) {
     QPrintPreviewDialog dialog(&applicationPrinter(), parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&job](QPrinter* printer) { job.paint(*printer, true); });
+                     [&paint](QPrinter* printer) { paint(*printer); });
     dialog.exec();
 }
 

@@ -72,11 +72,16 @@ private:
 // 57606: the print dialog to choose the application's printer only: no page
 // range, nothing printed, its button "OK". True when the choice was taken.
 bool runPrinterSetup(QWidget* parent = nullptr);
+// What a job prints, painting every page itself.
+using PrintPainter = std::function<void(QPrinter& printer)>;
+
 // 57607: the print dialog, then the job.
 void printWithDialog(TextJob& job, QWidget* parent = nullptr);
+void printWithDialog(const PrintPainter& paint, QWidget* parent = nullptr);
 // 57608: the job on the application's printer.
 void printDirect(TextJob& job);
 // 57609: the preview dialog.
 void printPreview(TextJob& job, QWidget* parent = nullptr);
+void printPreview(const PrintPainter& paint, QWidget* parent = nullptr);
 
 }  // namespace print

@@ -1,0 +1,363 @@
+// The Trend/Watch view and frame: the plot follows the document, the
+// commands on the legend's selected curve, pause, zoom and the visible time
+// span, the keys, copy to the clipboard, Save Chart Properties ("Chart.cfg"
+// in the program directory, also where it cannot be written), printing to a
+// PDF, and the frame's toolbar.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QPrinter>
+#include <QSlider>
+#include <QToolBar>
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TrendWatchTestSupport.h"
+#include "fixtures/TempDir.h"
+#include "platform/chart/view/Widget.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/MainFrame.h"
+#include "trend/CurvePropertiesDlg.h"
+#include "trend/TrendWatchFrame.h"
+#include "trend/TrendWatchView.h"
+#include "trend/VisibleTimeSpanDlg.h"
+#include "trend/model/Value.h"
+#include "trend/plot/LegendWnd.h"
+#include "trend/plot/PlotWnd.h"
+
+namespace {
+
+namespace c = trend::cmd;
+constexpr int64_t kMinute = 60;
+
+class TrendWatchViewTest : public trendtest::DocumentOnStation, public testing::Test {
+protected:
+    TrendWatchViewTest() : programDir("QUILLMAR_PROGRAM_DIR", dir.path()) {
+        EXPECT_TRUE(doc.AddCurve("Inlet", "TI101", "degC", 0, 1));
+        EXPECT_TRUE(doc.AddCurve("Flow", "FI12", "m3/h", 1, 1));
+        view = open();
+    }
+    ~TrendWatchViewTest() override { close(view); }
+
+    CTrendWatchView* open() {
+        auto* opened = new CTrendWatchView;
+        opened->resize(800, 600);
+        doc.AddView(opened);
+        opened->OnInitialUpdate();
+        opened->show();
+        return opened;
+    }
+    void close(CTrendWatchView* closing) {
+        doc.RemoveView(closing);
+        delete closing;
+    }
+    CPlotWnd& plot() { return *view->GetPlotWnd(); }
+    CChartWnd& chart() { return *plot().GetChartWnd(); }
+    CLegendWnd& legend() { return *plot().GetLegendWnd(); }
+    void select(const char* name) { legend().SetSelectedItem(legend().FindItem(doc.FindCurve(name))); }
+    void press(int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    }
+    // 100 minutes of values, one a minute, with 20 minutes in view.
+    void hundredMinutes(TimeWindow visible) {
+        for (int64_t m = 0; m <= 100; ++m)
+            ASSERT_TRUE(doc.OnNewValue("TI101", CValue(1000 + m * kMinute, double(m), 0)));
+        chart().ResetRange();
+        chart().SetVisibleRange(1000 + visible.start * kMinute, 1000 + visible.end * kMinute);
+    }
+    TimeWindow visibleMinutes() {
+        const TimeWindow w = chart().GetVisibleWindow();
+        return {(w.start - 1000) / kMinute, (w.end - 1000) / kMinute};
+    }
+
+    fixtures::TempDir dir;
+    fixtures::ScopedEnv programDir;
+    CTrendWatchView* view;
+};
+
+TEST_F(TrendWatchViewTest, ThePlotFollowsTheDocument) {
+    EXPECT_TRUE(view->HasPlotWindow());
+    EXPECT_EQ(chart().GetCurveCount(), 2);
+    EXPECT_EQ(legend().GetItemCount(), 2);
+    EXPECT_EQ(view->GetSettingsPath(), dir.path() + "Chart.cfg");
+    view->OnInitialUpdate();  // the workspace may run it again
+    EXPECT_EQ(chart().GetCurveCount(), 2);
+
+    replies = {{"TI101", "21.5"}, {"FI12", "3"}};
+    doc.StartAcquisition();
+    pollAt(1001);
+    EXPECT_EQ(chart().GetChartWidget()->model().value(0, 0), 21.5);
+    EXPECT_EQ(chart().GetChartWidget()->model().seriesAxis(1), chart::YAxis::Secondary);
+    EXPECT_EQ(legend().FindItem(doc.FindCurve("TI101"))->GetText(), " Inlet 21.50     degC  ");
+
+    ASSERT_TRUE(doc.AddCurve("Outlet", "TI102", "degC", 0, 1));
+    EXPECT_EQ(legend().GetSelectedItem()->GetCurve(), doc.FindCurve("TI102"));
+    doc.StopAcquisition();
+    doc.DiscardCurveData(doc.FindCurve("TI101"));
+    EXPECT_EQ(chart().GetChartWidget()->model().value(0, 0), chart::kNoValue);
+    doc.RemoveCurve(doc.FindCurve("TI101"));
+    EXPECT_EQ(chart().GetCurveCount(), 2);
+    EXPECT_EQ(legend().GetItemCount(), 2);
+    EXPECT_FALSE(legend().FindItem(nullptr));
+}
+
+TEST_F(TrendWatchViewTest, CommandsOnTheSelectedCurve) {
+    uitest::MessageBoxes boxes;
+    select("FI12");
+    EXPECT_TRUE(view->UpdateCommand(c::RemoveCurve).enabled());
+    EXPECT_TRUE(view->UpdateCommand(c::CurveProperties).enabled());
+    EXPECT_FALSE(view->UpdateCommand(c::DiscardCurveData).enabled());  // no values
+    ASSERT_TRUE(doc.OnNewValue("FI12", CValue(1, 1, 0)));
+    EXPECT_TRUE(view->UpdateCommand(c::DiscardCurveData).enabled());
+
+    for (ui::Answer answer : {ui::Answer::No, ui::Answer::Cancel}) {
+        boxes.script(answer);
+        view->ExecuteCommand(c::RemoveCurve);
+        EXPECT_TRUE(doc.FindCurve("FI12"));
+    }
+    EXPECT_EQ(boxes.lastText(), "Are you really sure that you want to delete the currently selected curve?");
+    boxes.script(ui::Answer::Yes);
+    view->ExecuteCommand(c::RemoveCurve);
+    EXPECT_FALSE(doc.FindCurve("FI12"));
+    EXPECT_EQ(legend().GetSelectedItem()->GetCurve(), doc.FindCurve("TI101"));
+
+    // Enter and a double click open the curve's properties.
+    int opened = 0;
+    auto dismiss = [&opened] {
+        trendtest::whenShown<CCurvePropertiesDlg>([&opened](CCurvePropertiesDlg& dialog) {
+            ++opened;
+            dialog.reject();
+        });
+    };
+    dismiss();
+    press(Qt::Key_Return);
+    dismiss();
+    emit legend().itemDoubleClicked(doc.FindCurve("TI101"));
+    EXPECT_EQ(opened, 2);
+
+    legend().SetSelectedItem(nullptr);
+    EXPECT_FALSE(view->UpdateCommand(c::CurveProperties).enabled());
+    EXPECT_FALSE(view->UpdateCommand(c::RemoveCurve).enabled());
+    // The document's own commands still reach it.
+    EXPECT_TRUE(view->UpdateCommand(c::AddCurve).enabled());
+}
+
+TEST_F(TrendWatchViewTest, PauseZoomAndTheLookOfTheChart) {
+    // Without acquisition pause is off and zoom on offer.
+    EXPECT_FALSE(view->UpdateCommand(c::Pause).enabled());
+    EXPECT_TRUE(view->UpdateCommand(c::Zoom).enabled());
+    view->ExecuteCommand(c::Zoom);
+    EXPECT_TRUE(chart().IsZoomMode());
+    EXPECT_EQ(view->UpdateCommand(c::Zoom).check(), 1);
+
+    replies = {{"TI101", "1"}, {"FI12", "2"}};
+    doc.StartAcquisition();  // leaves zoom mode
+    EXPECT_FALSE(chart().IsZoomMode());
+    EXPECT_FALSE(view->UpdateCommand(c::Zoom).enabled());
+    EXPECT_TRUE(view->UpdateCommand(c::Pause).enabled());
+    pollAt(1001);
+    view->ExecuteCommand(c::Pause);
+    EXPECT_EQ(view->UpdateCommand(c::Pause).check(), 1);
+    EXPECT_TRUE(view->UpdateCommand(c::Zoom).enabled());
+    replies = {{"TI101", "5"}, {"FI12", "2"}};
+    pollAt(1002);
+    pollAt(1003);
+    ASSERT_EQ(doc.FindCurve("TI101")->GetValueCount(), 2);
+    EXPECT_EQ(chart().GetChartWidget()->model().pointCount(), 1);  // held
+    view->ExecuteCommand(c::Pause);  // resumed: the chart catches up
+    EXPECT_EQ(chart().GetChartWidget()->model().pointCount(), 2);
+    EXPECT_EQ(chart().GetChartWidget()->model().value(0, 1), 5.0);
+    view->ExecuteCommand(c::Pause);
+    doc.StopAcquisition();  // a paused display resumes
+    EXPECT_FALSE(plot().IsPaused());
+
+    // 3D twice: the type word as before, the document marked each time.
+    const int32_t type = chart().GetTypeWord();
+    for (int i = 0; i < 2; ++i) {
+        doc.SetModifiedFlag(false);
+        view->ExecuteCommand(c::ThreeD);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(view->UpdateCommand(c::ThreeD).check(), i == 0 ? 1 : 0);
+    }
+    EXPECT_EQ(chart().GetTypeWord(), type);
+    view->ExecuteCommand(c::StepLines);
+    EXPECT_EQ(chart().GetFlags() & 1, 1);
+    view->ExecuteCommand(c::CurveLabels);
+    EXPECT_TRUE(chart().AreCurveLabelsShown());
+    view->ExecuteCommand(c::Legend);
+    EXPECT_FALSE(plot().IsLegendShown());
+    EXPECT_EQ(view->UpdateCommand(c::Legend).check(), 0);
+    // Zoom and copy leave the document as it is.
+    doc.SetModifiedFlag(false);
+    view->ExecuteCommand(c::Zoom);
+    view->ExecuteCommand(ui::cmd::EditCopy);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(TrendWatchViewTest, VisibleTimeSpanAndPagingThroughTheData) {
+    EXPECT_FALSE(view->UpdateCommand(c::VisibleTimeSpan).enabled());  // no data
+    hundredMinutes({40, 60});
+    EXPECT_TRUE(view->UpdateCommand(c::VisibleTimeSpan).enabled());
+    auto choose = [](const char* minutes, QString* shown) {
+        trendtest::whenShown<CVisibleTimeSpanDlg>([minutes, shown](CVisibleTimeSpanDlg& dialog) {
+            *shown = dialog.minutesEdit()->text() + "/" + QString::number(dialog.slider()->maximum());
+            dialog.minutesEdit()->setText(QString::fromLatin1(minutes));
+            dialog.accept();
+        });
+    };
+    QString shown;
+    choose("40", &shown);
+    view->ExecuteCommand(c::VisibleTimeSpan);
+    EXPECT_EQ(shown, "20/100");
+    EXPECT_EQ(visibleMinutes().start, 30);
+    EXPECT_EQ(visibleMinutes().end, 70);
+
+    chart().SetVisibleRange(1000 + 80 * kMinute, 1000 + 100 * kMinute);
+    choose("40", &shown);
+    view->ExecuteCommand(c::VisibleTimeSpan);
+    EXPECT_EQ(visibleMinutes().start, 60);  // all to the left at the data's end
+    EXPECT_EQ(visibleMinutes().end, 100);
+
+    press(Qt::Key_Home);
+    EXPECT_EQ(visibleMinutes().start, 0);
+    EXPECT_EQ(visibleMinutes().end, 40);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(visibleMinutes().start, 40);
+    press(Qt::Key_End);
+    EXPECT_EQ(visibleMinutes().end, 100);
+    press(Qt::Key_PageDown);  // stays at the end
+    EXPECT_EQ(visibleMinutes().start, 60);
+    EXPECT_EQ(visibleMinutes().end, 100);
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(visibleMinutes().start, 20);
+    EXPECT_FALSE(view->ScrollTimeAxis(4));
+
+    // The arrows move the legend's selection.
+    select("TI101");
+    press(Qt::Key_Right);
+    EXPECT_EQ(legend().GetSelectedItem()->GetCurve(), doc.FindCurve("FI12"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(legend().GetSelectedItem()->GetCurve(), doc.FindCurve("TI101"));
+}
+
+TEST_F(TrendWatchViewTest, CopyPutsTheTextExportAndAPictureOnTheClipboard) {
+    ASSERT_TRUE(doc.OnNewValue("TI101", CValue(1000, 21.5, 0)));
+    ASSERT_TRUE(doc.OnNewValue("FI12", CValue(1000, 3, 0)));
+    chart().ResetRange();
+    ASSERT_TRUE(view->UpdateCommand(ui::cmd::EditCopy).enabled());
+    view->ExecuteCommand(ui::cmd::EditCopy);
+    const QMimeData* copied = QApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    const QStringList lines = copied->text().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "Inlet\t\t\tFlow\t\t\t");
+    EXPECT_EQ(lines[1], "TI101\t\t\tFI12\t\t\t");
+    EXPECT_EQ(lines[2], "Date/Time\tdegC\t QA\tDate/Time\tm3/h\t QA\t");
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("\t21.50\t\t")));
+    EXPECT_EQ(QString::fromStdString(chart().ExportText()), copied->text());
+    ASSERT_TRUE(copied->hasImage());
+    const QImage picture = qvariant_cast<QImage>(copied->imageData());
+    EXPECT_EQ(picture.size(), chart().size() * chart().devicePixelRatio());
+}
+
+TEST_F(TrendWatchViewTest, ChartPropertiesAreSavedAndComeBack) {
+    uitest::MessageBoxes boxes;
+    EXPECT_TRUE(view->UpdateCommand(c::SaveChartProperties).enabled());
+    view->ExecuteCommand(c::ThreeD);
+    view->ExecuteCommand(c::StepLines);
+    view->ExecuteCommand(c::SaveChartProperties);
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_TRUE(dir.exists("Chart.cfg"));
+    const std::string saved = dir.read("Chart.cfg");
+    // Nothing but the file is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+
+    close(view);
+    view = open();
+    EXPECT_NE(chart().GetTypeWord() & chart::type::ThreeD, 0);
+    EXPECT_EQ(chart().GetFlags() & 1, 1);
+    ASSERT_TRUE(view->SaveSettingsFile());
+    EXPECT_EQ(dir.read("Chart.cfg"), saved);
+
+    // Bad contents: the message, and the view goes on.
+    dir.write("Chart.cfg", saved.substr(0, 10));
+    close(view);
+    view = open();
+    EXPECT_EQ(boxes.lastText(), "Could not open file");
+    EXPECT_EQ(chart().GetCurveCount(), 2);
+}
+
+TEST_F(TrendWatchViewTest, SaveChartPropertiesReportsAFolderItCannotWriteTo) {
+    uitest::MessageBoxes boxes;
+    fixtures::TempDir locked;
+    // Root writes anywhere but into the process file system.
+    const std::string folder = ::geteuid() == 0 ? std::string("/proc/self/") : locked.path();
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(locked.path().c_str(), 0500), 0);
+    }
+    view->LoadSettingsFile(folder + "Chart.cfg");
+    EXPECT_TRUE(boxes.shown().empty());  // a missing file loads nothing, silently
+    EXPECT_FALSE(view->SaveSettingsFile());
+    EXPECT_EQ(boxes.lastText(), "Could not open file");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "Chart.cfg")));
+    ::chmod(locked.path().c_str(), 0700);
+}
+
+TEST_F(TrendWatchViewTest, PrintsOnePageToPdf) {
+    hundredMinutes({40, 60});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const std::string pdf = dir.path() + "chart.pdf";
+    printer.setOutputFileName(QString::fromStdString(pdf));
+    view->PrintPage(printer);
+    const std::string bytes = dir.read("chart.pdf");
+    ASSERT_EQ(bytes.substr(0, 5), "%PDF-");
+    size_t pages = 0;
+    for (size_t at = bytes.find("/Type /Page"); at != std::string::npos; at = bytes.find("/Type /Page", at + 1))
+        if (bytes.compare(at, 12, "/Type /Pages") != 0)
+            ++pages;
+    EXPECT_EQ(pages, 1u);
+    EXPECT_EQ(chart().GetChartWidget()->typeWord() & chart::type::Printing, 0);
+}
+
+TEST_F(TrendWatchViewTest, TheFrameCarriesTheToolbarAndKeepsItsPlace) {
+    uitest::Program program;
+    ui::CDocTemplate docTemplate(3, QM_RUNTIME_CLASS(CTrendWatchDoc), QM_RUNTIME_CLASS(CTrendWatchFrame),
+                                 QM_RUNTIME_CLASS(CTrendWatchView));
+    auto* frame = dynamic_cast<CTrendWatchFrame*>(docTemplate.CreateNewFrame(&doc));
+    ASSERT_TRUE(frame);
+    docTemplate.InitialUpdateFrame(frame, &doc, true);
+    auto* framed = dynamic_cast<CTrendWatchView*>(frame->GetActiveView());
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(framed->GetPlotWnd()->GetChartWnd()->GetCurveCount(), 2);
+    QToolBar* bar = frame->GetToolBar();
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->windowTitle(), "Trend/Watch View");
+    EXPECT_EQ(frame->GetContent()->toolBarArea(bar), Qt::LeftToolBarArea);
+    std::vector<int> buttons;
+    for (QAction* action : bar->actions())
+        buttons.push_back(action->isSeparator() ? 0 : action->data().toInt());
+    EXPECT_EQ(buttons, (std::vector<int>{32808, 33020, 32809, 0, 33014, 32822, 33016, 0, 33008, 33006, 33011, 33013,
+                                         33012, 0, 33001}));
+    // A button runs its command on the window's view.
+    program.mainFrame().UpdateCommandUI(program.mainFrame().commandAction(c::ThreeD));
+    program.mainFrame().commandAction(c::ThreeD)->trigger();
+    EXPECT_NE(framed->GetPlotWnd()->GetChartWnd()->GetTypeWord() & chart::type::ThreeD, 0);
+
+    frame->GetContent()->addToolBar(Qt::TopToolBarArea, bar);
+    frame->DestroyWindow();
+    uitest::Program::flush();
+    EXPECT_FALSE(program.profile().GetProfileString("TrendWatch-Summary", "State", "").empty());
+}
+
+}  // namespace
