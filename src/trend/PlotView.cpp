@@ -119,83 +119,74 @@ void CPlotView::PrintPage(QPrinter& printer) {
 
 // --- commands
 
-void CPlotView::MapTypeBit(int id, int32_t bit) {
-    MapCommand(id, [this, bit] {
-        chart::IChartSurface* chart = m_plot->GetChartWnd()->GetChart();
-        if (chart->typeWord() & bit)
-            chart->removeTypeBits(bit);
-        else
-            chart->addTypeBits(bit);
-        MarkModified();
+void CPlotView::MapPlotCommand(int id, std::function<void()> action, std::function<void(ui::CCmdUI&)> rule) {
+    MapCommand(id, [this, action = std::move(action)] {
+        if (m_created)
+            action();
     });
-    MapUpdate(id, [this, bit](ui::CCmdUI& state) {
-        state.Enable();
-        state.SetCheck((m_plot->GetChartWnd()->GetTypeWord() & bit) != 0 ? 1 : 0);
+    MapUpdate(id, [this, rule = std::move(rule)](ui::CCmdUI& state) {
+        state.Enable(m_created);
+        if (m_created && rule)
+            rule(state);
     });
+}
+
+void CPlotView::MapToggle(int id, std::function<void()> toggle, std::function<bool()> isOn, bool marksModified) {
+    MapPlotCommand(
+        id,
+        [this, toggle = std::move(toggle), marksModified] {
+            toggle();
+            if (marksModified)
+                MarkModified();
+        },
+        [isOn = std::move(isOn)](ui::CCmdUI& state) { state.SetCheck(isOn() ? 1 : 0); });
 }
 
 void CPlotView::MapOnSelectedCurve(int id, void (CPlotView::*action)(CCurve*), bool (*checked)(const CCurve&)) {
-    MapCommand(id, [this, action] {
-        if (CCurve* curve = GetSelectedCurve())
-            (this->*action)(curve);
-    });
-    MapUpdate(id, [this, checked](ui::CCmdUI& state) {
-        const CCurve* curve = GetSelectedCurve();
-        state.Enable(curve != nullptr);
-        if (curve && checked)
-            state.SetCheck(checked(*curve) ? 1 : 0);
-    });
+    MapPlotCommand(
+        id,
+        [this, action] {
+            if (CCurve* curve = GetSelectedCurve())
+                (this->*action)(curve);
+        },
+        [this, checked](ui::CCmdUI& state) {
+            const CCurve* curve = GetSelectedCurve();
+            state.Enable(curve != nullptr);
+            if (curve && checked)
+                state.SetCheck(checked(*curve) ? 1 : 0);
+        });
 }
 
 void CPlotView::RegisterCommands() {
-    MapCommand(t::ChartProperties, [this] {
-        m_plot->GetChartWnd()->GetChart()->openOptionsDialog();
-        m_plot->GetChartWnd()->RefreshData();
+    CChartWnd* chart = m_plot->GetChartWnd();
+    MapPlotCommand(t::ChartProperties, [chart] {
+        chart->GetChart()->openOptionsDialog();
+        chart->RefreshData();
     });
-    MapUpdate(t::ChartProperties, [](ui::CCmdUI& state) { state.Enable(); });
     const std::pair<int, int> copies[] = {{t::CopyData, 1}, {t::CopyPicture, 0}, {t::CopyBoth, 2}};
     for (const auto& [id, variant] : copies)
-        MapCommand(id, [this, variant = variant] { m_plot->GetChartWnd()->GetChart()->copy(variant); });
-    MapTypeBit(t::ThreeD, chart::type::ThreeD);
-    MapTypeBit(t::Type40000, 0x40000);
-    MapTypeBit(t::Type800, 0x800);
-    MapTypeBit(t::Type100000, 0x100000);
-
-    MapCommand(t::Legend, [this] {
-        m_plot->ShowLegend(!m_plot->IsLegendShown());
-        MarkModified();
-    });
-    MapUpdate(t::Legend, [this](ui::CCmdUI& state) {
-        state.Enable();
-        state.SetCheck(m_plot->IsLegendShown() ? 1 : 0);
-    });
-    MapCommand(t::StepLines, [this] {
-        CChartWnd* chart = m_plot->GetChartWnd();
-        chart->SetFlags(chart->GetFlags() ^ chart::flags::StepLines);
-        chart->RefreshData();
-        MarkModified();
-    });
-    MapUpdate(t::StepLines, [this](ui::CCmdUI& state) {
-        state.Enable();
-        state.SetCheck((m_plot->GetChartWnd()->GetFlags() & chart::flags::StepLines) != 0 ? 1 : 0);
-    });
-    MapCommand(t::Zoom, [this] {
-        CChartWnd* chart = m_plot->GetChartWnd();
-        chart->SetZoomMode(!chart->IsZoomMode());
-    });
-    MapUpdate(t::Zoom, [this](ui::CCmdUI& state) {
-        state.Enable();
-        state.SetCheck(m_plot->GetChartWnd()->IsZoomMode() ? 1 : 0);
-    });
-    MapCommand(t::CurveLabels, [this] {
-        CChartWnd* chart = m_plot->GetChartWnd();
-        chart->ShowCurveLabels(!chart->AreCurveLabelsShown());
-        MarkModified();
-    });
-    MapUpdate(t::CurveLabels, [this](ui::CCmdUI& state) {
-        state.Enable();
-        state.SetCheck(m_plot->GetChartWnd()->AreCurveLabelsShown() ? 1 : 0);
-    });
+        MapPlotCommand(id, [chart, variant = variant] { chart->GetChart()->copy(variant); });
+    const std::pair<int, int32_t> typeBits[] = {
+        {t::ThreeD, chart::type::ThreeD}, {t::Type40000, 0x40000}, {t::Type800, 0x800}, {t::Type100000, 0x100000}};
+    for (const auto& [id, bit] : typeBits)
+        MapToggle(
+            id, [chart, bit = bit] { chart->ReplaceTypeWord(chart->GetTypeWord() ^ bit); },
+            [chart, bit = bit] { return (chart->GetTypeWord() & bit) != 0; }, true);
+    MapToggle(
+        t::Legend, [this] { m_plot->ShowLegend(!m_plot->IsLegendShown()); }, [this] { return m_plot->IsLegendShown(); },
+        true);
+    MapToggle(
+        t::StepLines,
+        [chart] {
+            chart->SetFlags(chart->GetFlags() ^ chart::flags::StepLines);
+            chart->RefreshData();
+        },
+        [chart] { return (chart->GetFlags() & chart::flags::StepLines) != 0; }, true);
+    MapToggle(
+        t::Zoom, [chart] { chart->SetZoomMode(!chart->IsZoomMode()); }, [chart] { return chart->IsZoomMode(); }, false);
+    MapToggle(
+        t::CurveLabels, [chart] { chart->ShowCurveLabels(!chart->AreCurveLabelsShown()); },
+        [chart] { return chart->AreCurveLabelsShown(); }, true);
     MapUpdate(t::AddCurve, [](ui::CCmdUI& state) { state.Enable(); });
 
     MapOnSelectedCurve(t::HideCurve, &CPlotView::ToggleHidden, [](const CCurve& c) { return c.IsHidden(); });
@@ -207,9 +198,10 @@ void CPlotView::RegisterCommands() {
 
     MapCommand(ui::cmd::FileSave, [this] { SaveSettingsFile(); });
     MapUpdate(ui::cmd::FileSave, [this](ui::CCmdUI& state) { state.Enable(!m_settingsPath.empty()); });
-    MapCommand(ui::cmd::FilePrint, [this] { print::printWithDialog([this](QPrinter& p) { PrintPage(p); }, this); });
-    MapCommand(ui::cmd::FilePrintPreview,
-               [this] { print::printPreview([this](QPrinter& p) { PrintPage(p); }, this); });
+    MapPlotCommand(ui::cmd::FilePrint,
+                   [this] { print::printWithDialog([this](QPrinter& p) { PrintPage(p); }, this); });
+    MapPlotCommand(ui::cmd::FilePrintPreview,
+                   [this] { print::printPreview([this](QPrinter& p) { PrintPage(p); }, this); });
 }
 
 void CPlotView::ToggleHidden(CCurve* curve) {

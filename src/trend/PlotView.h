@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ui/View.h"
@@ -55,7 +56,10 @@ protected:
 
 private:
     void RegisterCommands();
-    void MapTypeBit(int id, int32_t bit);
+    // Commands that need the plot window; disabled until it exists.
+    void MapPlotCommand(int id, std::function<void()> action, std::function<void(ui::CCmdUI&)> rule = {});
+    // Checked while isOn answers true.
+    void MapToggle(int id, std::function<void()> toggle, std::function<bool()> isOn, bool marksModified);
     void MapOnSelectedCurve(int id, void (CPlotView::*action)(CCurve*), bool (*checked)(const CCurve&));
     void ToggleHidden(CCurve* curve);
     void RemoveFromPlot(CCurve* curve);

@@ -38,6 +38,9 @@ constexpr int kDefaultFontIds[] = {0, 1, 2, 3, 4, 5, 6, 8, 10, 11};
 CTrendWatchView::CTrendWatchView() {
     help::setContextId(this, kHelpContext);
     setFocusPolicy(Qt::StrongFocus);
+    // A click into the legend gives the view its keys.
+    GetPlotWnd()->GetLegendWnd()->setFocusPolicy(Qt::ClickFocus);
+    GetPlotWnd()->GetLegendWnd()->setFocusProxy(this);
     RegisterCommands();
     if (ui::CWinApp* app = ui::CWinApp::instance())
         connect(app, &ui::CWinApp::defaultFontChanged, this, [this] {

@@ -12,8 +12,9 @@
 #include "comm/CommunicationServer.h"
 #include "comm/TransactionServer.h"
 #include "platform/ui/DocManager.h"
-#include "trend/CurveListView.h"
 #include "trend/TrendWatchDoc.h"
+#include "trend/TrendWatchFrame.h"
+#include "trend/TrendWatchView.h"
 #include "trend/acquisition/AcquisitionServer.h"
 
 namespace {
@@ -41,9 +42,11 @@ TEST(TrendWatchCommand, F5MakesOneProfileAndThenShowsIt) {
     ASSERT_EQ(program.app().GetDocManager()->GetOpenDocumentCount(), 1);
     QMdiArea* area = frame.findChild<QMdiArea*>();
     ASSERT_TRUE(area && area->activeSubWindow());
-    auto* list = area->activeSubWindow()->findChild<CCurveListView*>();
-    ASSERT_TRUE(list);
-    CTrendWatchDoc* doc = list->GetTrendWatchDoc();
+    ASSERT_TRUE(dynamic_cast<CTrendWatchFrame*>(area->activeSubWindow()->widget()));
+    auto* view = area->activeSubWindow()->findChild<CTrendWatchView*>();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->HasPlotWindow());
+    CTrendWatchDoc* doc = view->GetTrendWatchDoc();
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->GetTitle(), "Trend1");
     EXPECT_EQ(doc->GetAcquisitionClient()->GetServer(), program.app().GetAcquisitionServer());
@@ -56,7 +59,7 @@ TEST(TrendWatchCommand, F5MakesOneProfileAndThenShowsIt) {
     ASSERT_TRUE(frame.RunCommand(app::cmd::TrendWatch));
     EXPECT_EQ(program.app().GetDocManager()->GetOpenDocumentCount(), 1);
     EXPECT_EQ(area->subWindowList().size(), 1);
-    EXPECT_TRUE(apptest::waitFor([&] { return QApplication::focusWidget() == list; }));
+    EXPECT_TRUE(apptest::waitFor([&] { return QApplication::focusWidget() == view; }));
     EXPECT_FALSE(frame.IsTerminalFocused());
     ASSERT_TRUE(program.closeMainWindow());
     program.exit();
