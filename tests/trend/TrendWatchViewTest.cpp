@@ -111,6 +111,18 @@ TEST_F(TrendWatchViewTest, ThePlotFollowsTheDocument) {
     EXPECT_FALSE(legend().FindItem(nullptr));
 }
 
+TEST_F(TrendWatchViewTest, DiscardedDataLeavesNothingDrawn) {
+    for (int64_t t = 1000; t < 1060; t += 4) {
+        ASSERT_TRUE(doc.OnNewValue("TI101", CValue(t, 21.5, 0)));
+        ASSERT_TRUE(doc.OnNewValue("FI12", CValue(t, 3.25, 0)));
+    }
+    doc.DiscardAllData();
+    const chart::Widget& widget = *chart().GetChartWidget();
+    for (int s = 0; s < widget.model().seriesCount(); ++s)
+        for (int p = 0; p < widget.model().pointCount(); ++p)
+            EXPECT_EQ(widget.model().value(s, p), chart::kNoValue) << s << " " << p << " of " << widget.model().pointCount();
+}
+
 TEST_F(TrendWatchViewTest, CommandsOnTheSelectedCurve) {
     uitest::MessageBoxes boxes;
     select("FI12");

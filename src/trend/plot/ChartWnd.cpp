@@ -352,6 +352,17 @@ void CChartWnd::FillSampled() {
 int CChartWnd::FillScatter(int series) {
     const TimeWindow window = GetVisibleWindow();
     if (!AnyValues()) {
+        // Values discarded meanwhile must not stay drawn.
+        const int count = std::max(1, GetCurveCount());
+        m_chart->openData(chart::DataKind::Values, count, 1);
+        m_chart->openData(chart::DataKind::XValues, count, 1);
+        for (int s = 0; s < count; ++s) {
+            m_chart->setValue(s, 0, chart::kNoValue);
+            m_chart->setXValue(s, 0, 0.0);
+        }
+        const chart::Close close = series >= 0 ? chart::Close::NoRepaint : chart::Close::Repaint;
+        m_chart->closeData(chart::DataKind::Values, close);
+        m_chart->closeData(chart::DataKind::XValues, close);
         m_chart->setAxisValue(AxisValue::XMin, 0);
         m_chart->setAxisValue(AxisValue::XMax, double(window.Span()));
         m_chart->setAxisValue(AxisValue::XStep, double(LabelStep()));
