@@ -25,7 +25,6 @@ namespace {
 
 namespace t = trend::cmd;
 
-constexpr int kPlotChildId = 1;
 constexpr double kUnversioned = -1.0;
 
 void couldNotOpen(QWidget* parent) {
@@ -51,8 +50,6 @@ void CPlotView::OnInitialUpdate() {
         return;
     const ui::CWinApp* app = ui::CWinApp::instance();
     m_created = m_plot->Create(this, app ? &app->GetProfile() : nullptr);
-    m_plot->setObjectName(QStringLiteral("PlotWnd"));
-    m_plot->setProperty("childId", kPlotChildId);
     m_plot->setGeometry(rect());
 }
 

@@ -344,6 +344,8 @@ TEST_F(TrendWatchViewTest, PrintsOnePageToPdf) {
 
 TEST_F(TrendWatchViewTest, TheFrameCarriesTheToolbarAndKeepsItsPlace) {
     uitest::Program program;
+    // The settings file's colour of the time labels stays under the program's font.
+    program.profile().WriteProfileString("XAxis", "TextColor", "255");
     ui::CDocTemplate docTemplate(3, QM_RUNTIME_CLASS(CTrendWatchDoc), QM_RUNTIME_CLASS(CTrendWatchFrame),
                                  QM_RUNTIME_CLASS(CTrendWatchView));
     auto* frame = dynamic_cast<CTrendWatchFrame*>(docTemplate.CreateNewFrame(&doc));
@@ -352,6 +354,15 @@ TEST_F(TrendWatchViewTest, TheFrameCarriesTheToolbarAndKeepsItsPlace) {
     auto* framed = dynamic_cast<CTrendWatchView*>(frame->GetActiveView());
     ASSERT_TRUE(framed);
     EXPECT_EQ(framed->GetPlotWnd()->GetChartWnd()->GetCurveCount(), 2);
+    CChartWnd& framedChart = *framed->GetPlotWnd()->GetChartWnd();
+    EXPECT_EQ(framed->GetPlotWnd()->GetLegendWnd()->font().family(), program.app().GetDefaultFont().family());
+    EXPECT_EQ(framedChart.GetChartWidget()->elementColour(chart::Element::XAxis), 0x0000FFu);
+    QFont bigger = program.app().GetDefaultFont();
+    bigger.setPixelSize(30);
+    program.app().SetDefaultFont(bigger);
+    EXPECT_EQ(framed->GetPlotWnd()->GetLegendWnd()->font().pixelSize(), 30);
+    EXPECT_EQ(framedChart.GetChartWidget()->elementFont(chart::Element::XAxis).pixelSize(), 30);
+    EXPECT_EQ(framedChart.GetChartWidget()->elementColour(chart::Element::XAxis), 0x0000FFu);
     QToolBar* bar = frame->GetToolBar();
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->windowTitle(), "Trend/Watch View");

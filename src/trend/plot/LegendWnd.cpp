@@ -27,7 +27,9 @@ constexpr int kSelectionFrame = 2;
 
 // --- frame painter
 
-CFramePainter::CFramePainter() {
+CFramePainter::CFramePainter() { ReadSystemColours(); }
+
+void CFramePainter::ReadSystemColours() {
     const QPalette palette = QApplication::palette();
     m_face = palette.color(QPalette::Button);
     m_highlight = palette.color(QPalette::Light);
@@ -315,6 +317,12 @@ void CLegendWnd::resizeEvent(QResizeEvent*) { Relayout(); }
 void CLegendWnd::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange)
         Relayout();
+    if (event->type() == QEvent::PaletteChange) {
+        m_panel.ReadSystemColours();
+        for (const auto& item : m_items)
+            item->ReadSystemColours();
+        update();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -25,6 +25,8 @@ class CFramePainter {
 public:
     // Reads the colours from the application's palette.
     CFramePainter();
+    // Again, after the system's colours changed.
+    void ReadSystemColours();
 
     const QRect& GetRect() const { return m_rect; }
     void SetRect(const QRect& rect) { m_rect = rect; }
