@@ -212,16 +212,24 @@ void CPlotView::RemoveFromPlot(CCurve* curve) {
     MarkModified();
 }
 
+// The axis is a property of the curve that its document keeps, as the curve's
+// properties dialog changes it.
 void CPlotView::PutOnLeftAxis(CCurve* curve) {
+    const bool moved = curve->GetAxis() != CCurve::LeftAxis;
     curve->SetAxis(CCurve::LeftAxis);
     m_plot->GetChartWnd()->UpdateSeriesAxes();
     m_plot->GetLegendWnd()->Relayout();
+    if (moved)
+        MarkModified();
 }
 
 void CPlotView::PutOnRightAxis(CCurve* curve) {
+    const bool moved = curve->GetAxis() != CCurve::RightAxis;
     curve->SetAxis(CCurve::RightAxis);
     CChartWnd* chart = m_plot->GetChartWnd();
     chart->UpdateSeriesAxes();
     chart->AutoScaleAxis(chart::YAxis::Secondary);
     m_plot->GetLegendWnd()->Relayout();
+    if (moved)
+        MarkModified();
 }

@@ -1,5 +1,5 @@
 // The Trend/Watch view and frame: the plot follows the document, the
-// commands on the legend's selected curve, pause, zoom and the visible time
+// commands on the legend's selected curve and the legend's context menu, pause, zoom and the visible time
 // span, the keys, copy to the clipboard, Save Chart Properties ("Chart.cfg"
 // in the program directory, also where it cannot be written), printing to a
 // PDF, and the frame's toolbar.
@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QSlider>
 #include <QToolBar>
@@ -60,6 +62,13 @@ protected:
         doc.RemoveView(closing);
         delete closing;
     }
+    // A Trend/Watch window of the document, as the program opens one.
+    CTrendWatchFrame* openFrame() {
+        auto* frame = dynamic_cast<CTrendWatchFrame*>(docTemplate.CreateNewFrame(&doc));
+        if (frame)
+            docTemplate.InitialUpdateFrame(frame, &doc, true);
+        return frame;
+    }
     CPlotWnd& plot() { return *view->GetPlotWnd(); }
     CChartWnd& chart() { return *plot().GetChartWnd(); }
     CLegendWnd& legend() { return *plot().GetLegendWnd(); }
@@ -83,6 +92,8 @@ protected:
     fixtures::TempDir dir;
     fixtures::ScopedEnv programDir;
     CTrendWatchView* view;
+    ui::CDocTemplate docTemplate{3, QM_RUNTIME_CLASS(CTrendWatchDoc), QM_RUNTIME_CLASS(CTrendWatchFrame),
+                                 QM_RUNTIME_CLASS(CTrendWatchView)};
 };
 
 TEST_F(TrendWatchViewTest, ThePlotFollowsTheDocument) {
@@ -162,6 +173,90 @@ TEST_F(TrendWatchViewTest, CommandsOnTheSelectedCurve) {
     EXPECT_FALSE(view->UpdateCommand(c::RemoveCurve).enabled());
     // The document's own commands still reach it.
     EXPECT_TRUE(view->UpdateCommand(c::AddCurve).enabled());
+}
+
+TEST_F(TrendWatchViewTest, TheLegendsMenuHidesRemovesAndMovesTheCurveUnderTheMouse) {
+    uitest::Program program;
+    uitest::MessageBoxes boxes;
+    CTrendWatchFrame* frame = openFrame();
+    ASSERT_TRUE(frame);
+    auto* framed = dynamic_cast<CTrendWatchView*>(frame->GetActiveView());
+    ASSERT_TRUE(framed);
+    CLegendWnd& framedLegend = *framed->GetPlotWnd()->GetLegendWnd();
+    CChartWnd& framedChart = *framed->GetPlotWnd()->GetChartWnd();
+    CCurve* inlet = doc.FindCurve("TI101");  // on the left axis, far above the right one's values
+    for (int64_t t = 1000; t < 1010; ++t) {
+        ASSERT_TRUE(doc.OnNewValue("TI101", CValue(t, 500.0 + double(t - 1000), 0)));
+        ASSERT_TRUE(doc.OnNewValue("FI12", CValue(t, 3, 0)));
+    }
+    ASSERT_LT(framedChart.GetAxisValue(ChartAxisValue::SecondaryMax), 509);
+
+    QMenu* menu = framedLegend.findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << action->text() + (action->isCheckable() ? "[x]" : "");
+    EXPECT_EQ(texts, (QStringList{"&Hide Curve[x]", "&Remove Curve", "", "&Left Axis[x]", "R&ight Axis[x]"}));
+    QAction* hide = menu->actions()[0];
+    QAction* remove = menu->actions()[1];
+    QAction* left = menu->actions()[3];
+    QAction* right = menu->actions()[4];
+
+    auto rightClick = [&](QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, framedLegend.mapToGlobal(at), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&framedLegend, &press);
+    };
+    const QPoint onInlet = framedLegend.FindItem(inlet)->GetRect().center();
+    // Hidden, left, right as the menu shows them for the inlet's entry.
+    auto shownForInlet = [&] {
+        menu->hide();
+        rightClick(onInlet);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(framedLegend.GetSelectedItem()->GetCurve(), inlet);
+        return std::vector<bool>{hide->isChecked(), left->isChecked(), right->isChecked()};
+    };
+    auto choose = [&](QAction* action) {
+        action->trigger();
+        menu->hide();
+        QApplication::processEvents();  // the command is posted to the main window
+    };
+
+    EXPECT_EQ(framedLegend.GetSelectedItem()->GetCurve(), doc.FindCurve("FI12"));  // the newest
+    EXPECT_EQ(shownForInlet(), (std::vector<bool>{false, true, false}));
+    doc.SetModifiedFlag(false);
+    choose(right);
+    EXPECT_EQ(inlet->GetAxis(), CCurve::RightAxis);
+    EXPECT_EQ(framedChart.GetChartWidget()->model().seriesAxis(0), chart::YAxis::Secondary);
+    EXPECT_GE(framedChart.GetAxisValue(ChartAxisValue::SecondaryMax), 509);  // rescaled for it
+    EXPECT_TRUE(doc.IsModified());  // the document keeps the axis
+    EXPECT_EQ(shownForInlet(), (std::vector<bool>{false, false, true}));
+
+    choose(hide);
+    EXPECT_TRUE(inlet->IsHidden());
+    EXPECT_EQ(shownForInlet(), (std::vector<bool>{true, false, true}));
+    choose(hide);
+    EXPECT_FALSE(inlet->IsHidden());
+    shownForInlet();
+    choose(left);
+    EXPECT_EQ(inlet->GetAxis(), CCurve::LeftAxis);
+    EXPECT_EQ(framedChart.GetChartWidget()->model().seriesAxis(0), chart::YAxis::Main);
+
+    // Beside the entries there is no menu, and the selection stays.
+    menu->hide();
+    framedLegend.SetSelectedItem(framedLegend.FindItem(doc.FindCurve("FI12")));
+    rightClick(QPoint(framedLegend.width() - 2, framedLegend.height() - 2));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(framedLegend.GetSelectedItem()->GetCurve(), doc.FindCurve("FI12"));
+
+    // Remove is the view's: it asks, then takes the curve out of the document.
+    shownForInlet();
+    boxes.script(ui::Answer::Yes);
+    choose(remove);
+    EXPECT_EQ(boxes.lastText(), "Are you really sure that you want to delete the currently selected curve?");
+    EXPECT_FALSE(doc.FindCurve("TI101"));
+    frame->DestroyWindow();
+    uitest::Program::flush();
 }
 
 TEST_F(TrendWatchViewTest, PauseZoomAndTheLookOfTheChart) {
@@ -346,11 +441,8 @@ TEST_F(TrendWatchViewTest, TheFrameCarriesTheToolbarAndKeepsItsPlace) {
     uitest::Program program;
     // The settings file's colour of the time labels stays under the program's font.
     program.profile().WriteProfileString("XAxis", "TextColor", "255");
-    ui::CDocTemplate docTemplate(3, QM_RUNTIME_CLASS(CTrendWatchDoc), QM_RUNTIME_CLASS(CTrendWatchFrame),
-                                 QM_RUNTIME_CLASS(CTrendWatchView));
-    auto* frame = dynamic_cast<CTrendWatchFrame*>(docTemplate.CreateNewFrame(&doc));
+    CTrendWatchFrame* frame = openFrame();
     ASSERT_TRUE(frame);
-    docTemplate.InitialUpdateFrame(frame, &doc, true);
     auto* framed = dynamic_cast<CTrendWatchView*>(frame->GetActiveView());
     ASSERT_TRUE(framed);
     EXPECT_EQ(framed->GetPlotWnd()->GetChartWnd()->GetCurveCount(), 2);

@@ -1,7 +1,8 @@
 #include "trend/plot/LegendWnd.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,7 +10,10 @@
 #include <algorithm>
 
 #include "platform/ui/ColorRef.h"
+#include "platform/ui/MainFrame.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WinApp.h"
+#include "trend/CommandIds.h"
 #include "trend/model/Curve.h"
 #include "trend/model/Value.h"
 
@@ -22,6 +26,12 @@ constexpr int kTextLeft = 25;
 constexpr int kTextTop = 2;
 constexpr int kExtraHeight = 4;
 constexpr int kSelectionFrame = 2;
+
+// Texts of the context menu.
+constexpr int kHideCurveText = 65182;
+constexpr int kRemoveCurveText = 65183;
+constexpr int kLeftAxisText = 65184;
+constexpr int kRightAxisText = 65185;
 
 }  // namespace
 
@@ -144,9 +154,18 @@ int LegendGrid::PreferredHeight(const std::vector<QSize>& entrySizes, int client
 
 // --- the window
 
-CLegendWnd::CLegendWnd(QWidget* parent) : QWidget(parent) {
+CLegendWnd::CLegendWnd(QWidget* parent) : QWidget(parent), m_contextMenu(new QMenu(this)) {
     setObjectName(QStringLiteral("LegendWnd"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    namespace t = trend::cmd;
+    m_hideCurve = AddMenuCommand(t::HideCurve, kHideCurveText, true);
+    AddMenuCommand(t::RemoveCurve, kRemoveCurveText, false);
+    m_contextMenu->addSeparator();
+    m_leftAxis = AddMenuCommand(t::LeftAxis, kLeftAxisText, true);
+    m_rightAxis = AddMenuCommand(t::RightAxis, kRightAxisText, true);
+    auto* axes = new QActionGroup(m_contextMenu);
+    axes->addAction(m_leftAxis);
+    axes->addAction(m_rightAxis);
 }
 
 CLegendWnd::~CLegendWnd() = default;
@@ -335,9 +354,33 @@ void CLegendWnd::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() == Qt::RightButton && index >= 0) {
         Select(index);
-        if (m_contextMenu)
-            m_contextMenu->popup(event->globalPosition().toPoint());
+        ShowContextMenu(*m_items[size_t(index)]->GetCurve(), event->globalPosition().toPoint());
     }
+}
+
+QAction* CLegendWnd::AddMenuCommand(int command, int textId, bool checkable) {
+    QAction* action = m_contextMenu->addAction(ui::text(textId));
+    action->setCheckable(checkable);
+    connect(action, &QAction::triggered, this, [this, command] { PassOn(command); });
+    return action;
+}
+
+void CLegendWnd::ShowContextMenu(const CCurve& curve, QPoint globalPosition) {
+    m_hideCurve->setChecked(curve.IsHidden());
+    m_leftAxis->setChecked(curve.GetAxis() == CCurve::LeftAxis);
+    m_rightAxis->setChecked(curve.GetAxis() == CCurve::RightAxis);
+    m_contextMenu->popup(globalPosition);
+}
+
+void CLegendWnd::PassOn(int command) const {
+    const CLegendItem* item = GetSelectedItem();
+    const ui::CWinApp* app = ui::CWinApp::instance();
+    ui::CMDIFrameWnd* mainWnd = app ? app->GetMainWnd() : nullptr;
+    if (!item || !item->GetCurve() || !mainWnd)
+        return;
+    // After the menu has closed, as a menu choice of the main window: the
+    // command reaches the active view and runs only when it is enabled there.
+    QMetaObject::invokeMethod(mainWnd, [mainWnd, command] { mainWnd->RunCommand(command); }, Qt::QueuedConnection);
 }
 
 void CLegendWnd::mouseDoubleClickEvent(QMouseEvent* event) {

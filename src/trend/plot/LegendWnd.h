@@ -2,7 +2,10 @@
 // The legend under the chart: one entry per curve in a grid, each with a
 // marker in the curve's colour pointing to its Y axis, the description, the
 // newest value (or the value at the time cursor) with its unit and status.
-// One entry is selected; the Trend/Watch view's keys move the selection.
+// One entry is selected; the Trend/Watch view's keys move the selection. A
+// right click on an entry offers to hide the curve, remove it or move it to
+// the other Y axis; the choice goes to the main window as a command, so the
+// active view carries it out.
 //
 // The grid is laid out again whenever texts, the font or the size change,
 // never while painting.
@@ -17,6 +20,7 @@
 #include <vector>
 
 class CCurve;
+class QAction;
 class QMenu;
 class QPainter;
 
@@ -121,9 +125,6 @@ public:
     int GetPreferredHeight(int width) const;
     virtual void DrawLegend(QPainter& painter, bool printing) const;
 
-    // Offered on a right click over an entry (not owned).
-    void SetContextMenu(QMenu* menu) { m_contextMenu = menu; }
-
 signals:
     void selectionChanged();
     // The grid got another number of rows.
@@ -141,10 +142,17 @@ private:
     std::vector<QSize> EntrySizes() const;
     int IndexOf(const CLegendItem* item) const;
     void Select(int index);
+    QAction* AddMenuCommand(int command, int textId, bool checkable);
+    void ShowContextMenu(const CCurve& curve, QPoint globalPosition);
+    // Posted to the main window while an entry with a curve is selected.
+    void PassOn(int command) const;
 
     std::vector<std::unique_ptr<CLegendItem>> m_items;
     int m_selected = -1;
     LegendGrid m_grid;
     CFramePainter m_panel;
-    QMenu* m_contextMenu = nullptr;
+    QMenu* m_contextMenu;
+    QAction* m_hideCurve;
+    QAction* m_leftAxis;
+    QAction* m_rightAxis;
 };
