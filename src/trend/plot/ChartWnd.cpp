@@ -52,6 +52,9 @@ std::optional<Element> chartElement(int id) {
     }
 }
 
+// Room below the plot for the two-line time labels in the X axis font.
+int32_t timeLabelMargin(const QFont& xAxisFont) { return 3 * QFontMetrics(xAxisFont).height(); }
+
 int64_t wallClock() { return static_cast<int64_t>(std::time(nullptr)); }
 
 QString text(const std::string& cp1252) { return ui::toQString(cp1252); }
@@ -507,7 +510,7 @@ void CChartWnd::SetElementFont(int elementId, const ChartElementFont& font) {
         m_chart->setElementFont(*element, qfont);
         m_chart->setElementColour(*element, font.textColor);
         if (elementId == kXAxisElement)
-            m_chart->setMargin(chart::Margin::Bottom, 3 * QFontMetrics(qfont).height());
+            m_chart->setMargin(chart::Margin::Bottom, timeLabelMargin(qfont));
     }
     m_chart->update();
 }
@@ -548,15 +551,21 @@ void CChartWnd::Print(QPainter& painter, const QRect& rect) {
     m_chart->setLegendDocking({1, 2});
     m_chart->setToolWindowSize(m_chart->toolWindowSize());
     setUpdatesEnabled(false);
-    if (m_printerFontsMade)
+    const int32_t bottomMargin = m_chart->margin(chart::Margin::Bottom);
+    if (m_printerFontsMade) {
         for (int e = 0; e < chart::kElementCount; ++e) {
             m_screenFonts[size_t(e)] = m_chart->elementFont(Element(e));
             m_chart->setElementFont(Element(e), m_printerFonts[size_t(e)]);
         }
+        // The printer's labels are larger; a wider margin of the user's stays.
+        m_chart->setMargin(chart::Margin::Bottom,
+                           std::max(bottomMargin, timeLabelMargin(m_printerFonts[size_t(Element::XAxis)])));
+    }
     m_chart->paint(painter, rect);
     if (m_printerFontsMade)
         for (int e = 0; e < chart::kElementCount; ++e)
             m_chart->setElementFont(Element(e), m_screenFonts[size_t(e)]);
+    m_chart->setMargin(chart::Margin::Bottom, bottomMargin);
     m_chart->removeTypeBits(chart::type::Printing);
     m_chart->setLegendDocking(docking);
     m_curveLabels = labels;
@@ -611,11 +620,11 @@ void CChartWnd::DrawTimeAxis(QPainter& painter) {
 
 namespace {
 
-// Centred on x, its top at y.
-void drawCentred(QPainter& painter, const QString& line, int x, int y) {
+// Centred on x, its top at y, inside the chart.
+void drawCentred(QPainter& painter, const QRect& area, const QString& line, int x, int y) {
     const QFontMetrics metrics(painter.font());
-    const int width = metrics.horizontalAdvance(line);
-    painter.drawText(QRect(x - width / 2 - 1, y, width + 2, metrics.height()), Qt::AlignCenter, line);
+    const QSize size(metrics.horizontalAdvance(line) + 2, metrics.height());
+    painter.drawText(chart::xLabelBox(area, x, y, size), Qt::AlignCenter, line);
 }
 
 }  // namespace
@@ -635,12 +644,12 @@ void CChartWnd::DrawDateTimeLabel(QPainter& painter, const std::string& time, co
                                   int lineHeight) {
     DrawSingleLabel(painter, time, x, y, lineHeight);
     const int below = m_chart->model().is3D() ? 7 * lineHeight / 4 : 3 * lineHeight / 2;
-    drawCentred(painter, text(date), x + LabelShift(lineHeight), y + below);
+    drawCentred(painter, m_chart->chartArea(), text(date), x + LabelShift(lineHeight), y + below);
 }
 
 void CChartWnd::DrawSingleLabel(QPainter& painter, const std::string& label, int x, int y, int lineHeight) {
     const int below = m_chart->model().is3D() ? 3 * lineHeight / 4 : lineHeight / 2;
-    drawCentred(painter, text(label), x + LabelShift(lineHeight), y + below);
+    drawCentred(painter, m_chart->chartArea(), text(label), x + LabelShift(lineHeight), y + below);
 }
 
 // --- notifications

@@ -1,10 +1,12 @@
 // The chart window: curves in and out, axis scaling, following new values,
 // zoom with the rubber band and back, point information and the time cursor
 // from clicks, the queued colour change, layout rules, the chart settings
-// file through the window, printing, and a reviewed render of the time labels.
+// file through the window, printing, time labels kept inside the chart on
+// screen and on paper, and a reviewed render of the time labels.
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRubberBand>
 #include <QTest>
@@ -12,6 +14,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <vector>
 
 #include "PlotTesting.h"
 #include "trend/model/ChartSettings.h"
@@ -28,6 +32,60 @@ double rising(int i) { return 10.0 + i; }
 double wave(int i) { return 50.0 + 40.0 * std::sin(i / 10.0); }
 
 class ChartWndTest : public plottest::PlotFixture, public ::testing::Test {};
+
+// A page that keeps only where each text is drawn, in its own pixels.
+class TextPage : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QRectF box;
+    };
+
+    TextPage(QSize size, int dpi) : m_size(size), m_dpi(dpi) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const std::vector<Text>& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / (10 * m_dpi);
+        case PdmHeightMM: return m_size.height() * 254 / (10 * m_dpi);
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            texts.push_back({item.text(), painter()->combinedTransform().mapRect(box)});
+        }
+        Type type() const override { return User; }
+        std::vector<Text> texts;
+    };
+
+    QSize m_size;
+    int m_dpi;
+    mutable Engine m_engine;
+};
 
 TEST_F(ChartWndTest, CurvesComeAndGo) {
     EXPECT_FALSE(chart.GetScrollBar()->isVisible());  // no curve yet
@@ -358,6 +416,51 @@ TEST_F(ChartWndTest, PrintingPaintsWithoutHandlingEvents) {
     EXPECT_GT(cyan, 600);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+// The first label is centred on the plot's left edge and the last on its
+// right edge; with a large font, or the printer's larger copies, they reach
+// past the margins, and must still stay whole inside the chart, as must the
+// date line below the plot.
+TEST_F(ChartWndTest, TimeLabelsStayInsideTheChartOnScreenAndOnPaper) {
+    CCurve* flow = curve("FI1", "Flow", CCurve::LeftAxis, 0x00FFFF00);
+    fill(flow, kTen, 61, 60, rising);
+    chart.AddCurve(flow);
+    struct Case {
+        const char* name;
+        int fontHeight;
+        bool print;
+        int64_t span;  // above ten days the labels are dates alone
+    } cases[] = {
+        {"screen, a large font", -30, false, 3600},
+        {"paper", -18, true, 3600},
+        {"paper, dates only", -18, true, 11 * 86400},
+    };
+    for (const Case& c : cases) {
+        chart.SetElementFont(4, plottest::testFont(c.fontHeight));
+        chart.SetVisibleRange(kTen, kTen + c.span);
+        const QRect area = c.print ? QRect(64, 40, 1152, 720) : widget().rect();
+        TextPage page(c.print ? QSize(1280, 800) : widget().size(), c.print ? 192 : 96);
+        {
+            QPainter painter(&page);
+            if (c.print) {
+                chart.BeginPrinting();
+                chart.Print(painter, area);
+                chart.EndPrinting();
+            } else {
+                widget().paint(painter, area);
+            }
+        }
+        bool dated = false;
+        for (const TextPage::Text& text : page.texts()) {
+            dated = dated || text.text == QStringLiteral("05.03.2024");
+            const QRectF& box = text.box;
+            EXPECT_TRUE(QRectF(area).contains(box)) << c.name << ": \"" << text.text.toStdString() << "\" at x "
+                                                    << box.left() << ".." << box.right() << ", y " << box.top() << ".."
+                                                    << box.bottom();
+        }
+        EXPECT_TRUE(dated) << c.name;
+    }
 }
 
 // Two curves across midnight on both axes, with the time labels, the date

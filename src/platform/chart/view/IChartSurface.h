@@ -118,6 +118,8 @@ public:
     virtual double yValueOfPixel(int y) const = 0;
     virtual QPoint plotOrigin() const = 0;
     virtual QSize plotSize() const = 0;
+    // All of the chart: the widget's rectangle, or the one being painted into.
+    virtual QRect chartArea() const = 0;
     virtual bool isPrinting() const = 0;
     // In the 3D view, a value on the front and on the back of the box.
     virtual QPoint frontPixelOfValue(double x, double y) const = 0;

@@ -251,7 +251,7 @@ private:
         const int top = int(layout.front.bottom()) + kLabelGap;
         auto label = [&](int x, const QString& text) {
             const int width = metrics.horizontalAdvance(text) + kLabelGap;
-            p.drawText(QRect(x - width / 2, top, width, metrics.height()), Qt::AlignCenter, text);
+            p.drawText(xLabelBox(rect(layout.client), x, top, QSize(width, metrics.height())), Qt::AlignCenter, text);
         };
         if (m.gallery() == gallery::Scatter) {
             const AxisMap& x = map.x;
@@ -309,6 +309,15 @@ private:
 };
 
 }  // namespace
+
+QRect xLabelBox(const QRect& area, int x, int top, QSize size) {
+    QRect box(x - size.width() / 2, top, size.width(), size.height());
+    if (box.right() > area.right())
+        box.moveRight(area.right());
+    if (box.left() < area.left())
+        box.moveLeft(area.left());
+    return box;
+}
 
 AxisMap pointAxis(const Model& model, const Mapping& mapping) {
     if (model.gallery() == gallery::Scatter)

@@ -4,6 +4,7 @@
 // bars of the count view), frame, axis labels and titles.
 
 #include <QFont>
+#include <QRect>
 #include <array>
 
 #include "platform/chart/core/ChartModel.h"
@@ -22,6 +23,11 @@ struct RenderOptions {
 
 void drawChart(QPainter& painter, const Model& model, const ElementFonts& fonts, const Mapping& mapping,
                RenderOptions options);
+
+// The box of an X label centred on x, moved back inside the area where it
+// would run past either edge: a label on the plot's edge stays whole whatever
+// its font and whatever the rectangle painted into.
+QRect xLabelBox(const QRect& area, int x, int top, QSize size);
 
 // The X pixel of a point in the gallery shown: its X value in the scatter
 // gallery, else its index spread over the plot.

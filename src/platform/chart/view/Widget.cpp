@@ -176,6 +176,11 @@ QSize Widget::plotSize() const {
     return QSize(int(plot.width), int(plot.height));
 }
 
+QRect Widget::chartArea() const {
+    const PixelRect& client = mapping().layout.client;
+    return QRect(int(client.left), int(client.top), int(client.width), int(client.height));
+}
+
 void Widget::render(QPainter& painter, QSize size, bool printing) {
     const Mapping map = Mapping::compute(m_model, size.width(), size.height());
     m_painting = &map;

@@ -110,6 +110,7 @@ public:
     double yValueOfPixel(int y) const override;
     QPoint plotOrigin() const override;
     QSize plotSize() const override;
+    QRect chartArea() const override;
     bool isPrinting() const override { return m_printing; }
     QPoint frontPixelOfValue(double x, double y) const override { return pixelOfValue(x, y); }
     QPoint backPixelOfValue(double x, double y) const override;
