@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QProgressDialog>
+#include <QTextCursor>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -238,6 +239,29 @@ TEST_F(TextDocuments, ConversionCrossesChunkBoundariesWithoutLosingBreaks) {
     std::string expected = std::string(9999, '\x84') + "\r\n\r\n" + std::string(15000, '\x81') + "\r\nEND";
     EXPECT_EQ(doc->GetTextStore().bytes(), expected);
     EXPECT_EQ(doc->GetLineCount(), 4);
+}
+
+TEST_F(TextDocuments, ARecordFileShowsOneLinePerLineAndKeepsItsLineEndsThroughConversionAndSave) {
+    // Lines of an 80-column terminal as the recording writes them, long enough to cross conversion chunks.
+    std::string record;
+    for (int i = 0; i < 300; ++i)
+        record += "BLOCK" + std::to_string(1000 + i) + " \xE4" + std::string(70, ' ') + "\r\r\n";
+    CBasicTextDocument* doc = open(program.dir().write("record.log", record));
+    ASSERT_EQ(doc->GetLineCount(), 301);
+    EXPECT_EQ(doc->GetLineText(1), "BLOCK1001 \xE4" + std::string(70, ' ') + "\r");
+    // Saved unchanged, the text is the bytes read.
+    ASSERT_TRUE(doc->DoSave(program.dir().file("copy.log")));
+    EXPECT_EQ(program.dir().read("copy.log"), record);
+
+    doc->ConvertCharacterSet(true);
+    QTextCursor end(doc->GetTextStore().document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("ADDED"));
+    EXPECT_TRUE(program.mainFrame().RunCommand(ui::cmd::FileSave));
+    std::string expected;
+    for (int i = 0; i < 300; ++i)
+        expected += "BLOCK" + std::to_string(1000 + i) + " \x84" + std::string(70, ' ') + "\r\r\n";
+    EXPECT_EQ(program.dir().read("copy.log"), expected + "ADDED");
 }
 
 TEST_F(TextDocuments, ConversionIsDisabledWithoutText) {

@@ -26,12 +26,14 @@ public:
     // answers false to stop.
     using LoadProgress = std::function<bool(double done)>;
 
-    // Replaces the text: lines split at CR LF, LF or a lone CR, bytes decoded
-    // as cp1252. Clears the undo history and the modified state. With a
-    // progress, a large text goes in piece by piece; false when the progress
-    // stopped it, which leaves the text empty.
+    // Replaces the text: lines split at CR CR LF (the line end of record
+    // files), CR LF, LF or a lone CR, bytes decoded as cp1252. Clears the undo
+    // history and the modified state. With a progress, a large text goes in
+    // piece by piece; false when the progress stopped it, which leaves the
+    // text empty.
     bool setBytes(std::string_view bytes, const LoadProgress& progress = {});
-    // The text as cp1252 lines joined with CR LF.
+    // The text as cp1252 lines. A line read with CR CR LF ends with it again,
+    // every other line with CR LF; a line added since ends as the line above it.
     std::string bytes() const;
 
     // At least 1: a text ending in a break has an empty last line.

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QTextDocument>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "platform/textstore/FindReplace.h"
@@ -43,6 +44,108 @@ TEST_F(TextStoreTest, LinesSplitAtEveryKindOfBreakAndSaveWithCrLf) {
     }
 }
 
+// A record file ends its lines with CR CR LF: one break, written back as read.
+struct ReadCase {
+    const char* name;
+    std::string in;
+    std::vector<std::string> lines;
+    std::string out;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class RecordLineEnds : public uitest::WithApplication, public ::testing::TestWithParam<ReadCase> {
+protected:
+    TextStore store;
+};
+
+TEST_P(RecordLineEnds, AreOneBreakAndAreWrittenBackAsRead) {
+    const ReadCase& c = GetParam();
+    store.setBytes(c.in);
+    ASSERT_EQ(store.lineCount(), int(c.lines.size()));
+    for (size_t i = 0; i < c.lines.size(); ++i)
+        EXPECT_EQ(store.lineText(int(i)), c.lines[i]);
+    EXPECT_EQ(store.bytes(), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextStore, RecordLineEnds,
+    ::testing::Values(
+        ReadCase{"RecordFile", "LIST   \r\r\nEND    \r\r\n", {"LIST   ", "END    ", ""}, "LIST   \r\r\nEND    \r\r\n"},
+        ReadCase{"WithoutAFinalBreak", "A\r\r\nB", {"A", "B"}, "A\r\r\nB"},
+        ReadCase{"EmptyLines", "\r\r\n\r\r\nA", {"", "", "A"}, "\r\r\n\r\r\nA"},
+        ReadCase{"MixedWithCrLf", "A\r\nB\r\r\nC\r\n", {"A", "B", "C", ""}, "A\r\nB\r\r\nC\r\n"},
+        // A lone CR stays a break of its own, written as CR LF.
+        ReadCase{"ALoneCrBeforeCrCrLf", "A\r\r\r\nB", {"A", "", "B"}, "A\r\n\r\r\nB"},
+        ReadCase{"CrCrWithoutLf", "A\r\rB", {"A", "", "B"}, "A\r\n\r\nB"}),
+    [](const ::testing::TestParamInfo<ReadCase>& param) { return std::string(param.param.name); });
+
+// A line added or changed since the text was read ends as the line above it.
+struct EditCase {
+    const char* name;
+    std::string in;
+    std::function<void(QTextCursor&)> edit;
+    std::string out;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+class EditedLineEnds : public uitest::WithApplication, public ::testing::TestWithParam<EditCase> {
+protected:
+    TextStore store;
+};
+
+TEST_P(EditedLineEnds, FollowTheLineAbove) {
+    const EditCase& c = GetParam();
+    store.setBytes(c.in);
+    QTextCursor cursor(store.document());
+    c.edit(cursor);
+    EXPECT_EQ(store.bytes(), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextStore, EditedLineEnds,
+    ::testing::Values(
+        EditCase{"LinesTypedAtTheEndOfARecordFile", "A\r\r\nB\r\r\n",
+                 [](QTextCursor& c) {
+                     c.movePosition(QTextCursor::End);
+                     c.insertText("C\nD");
+                 },
+                 "A\r\r\nB\r\r\nC\r\r\nD"},
+        EditCase{"ALineBrokenInTwo", "AB\r\r\nC",
+                 [](QTextCursor& c) {
+                     c.setPosition(1);
+                     c.insertBlock();
+                 },
+                 "A\r\r\nB\r\r\nC"},
+        EditCase{"ABreakBeforeTheFirstLine", "A\r\r\nB", [](QTextCursor& c) { c.insertBlock(); },
+                 "\r\r\nA\r\r\nB"},
+        EditCase{"TwoLinesJoined", "A\r\r\nB\r\r\nC",
+                 [](QTextCursor& c) {
+                     c.setPosition(1);
+                     c.deleteChar();
+                 },
+                 "AB\r\r\nC"},
+        EditCase{"EverythingReplaced", "A\r\r\nB",
+                 [](QTextCursor& c) {
+                     c.select(QTextCursor::Document);
+                     c.insertText("X\nY");
+                 },
+                 "X\r\r\nY"},
+        EditCase{"BelowACrLfLineOfAMixedFile", "A\r\nB\r\r\nC",
+                 [](QTextCursor& c) {
+                     c.setPosition(1);
+                     c.insertBlock();
+                 },
+                 "A\r\n\r\nB\r\r\nC"},
+        EditCase{"ALineAddedToATextReadWithLf", "A\nB",
+                 [](QTextCursor& c) {
+                     c.movePosition(QTextCursor::End);
+                     c.insertText("\nC");
+                 },
+                 "A\r\nB\r\nC"}),
+    [](const ::testing::TestParamInfo<EditCase>& param) { return std::string(param.param.name); });
+
 TEST_F(TextStoreTest, EveryCp1252ByteSurvives) {
     std::string bytes;
     for (int b = 1; b < 256; ++b)
@@ -73,8 +176,10 @@ TEST_F(TextStoreTest, PositionsCountABreakAsOne) {
 
 TEST_F(TextStoreTest, ALargeTextGoesInPieceByPieceAsIfInOneAndCanBeStopped) {
     std::string bytes;
-    for (int i = 0; bytes.size() < 1100000; ++i)
-        bytes += "LIST BLOCK" + std::to_string(i) + std::string(100, ' ') + (i % 7 ? "\r\n" : i % 2 ? "\r" : "\n");
+    int lines = 0;
+    for (; bytes.size() < 1100000; ++lines)
+        bytes += "LIST BLOCK" + std::to_string(lines) + std::string(100, ' ') +
+                 (lines % 11 == 0 ? "\r\r\n" : lines % 7 ? "\r\n" : lines % 2 ? "\r" : "\n");
     TextStore whole;
     whole.setBytes(bytes);
     std::vector<double> reported;
@@ -82,6 +187,7 @@ TEST_F(TextStoreTest, ALargeTextGoesInPieceByPieceAsIfInOneAndCanBeStopped) {
         reported.push_back(done);
         return true;
     }));
+    EXPECT_EQ(store.lineCount(), lines + 1);
     EXPECT_EQ(store.lineCount(), whole.lineCount());
     EXPECT_EQ(store.bytes(), whole.bytes());
     EXPECT_GE(reported.size(), 2u);
