@@ -95,7 +95,8 @@ void CEditBar::keyPressEvent(QKeyEvent* event) {
             ui::beep();  // characters the station's code page cannot hold
             break;
         }
-        m_terminal->Transmit(CTerminalEmulator::TrimmedText(*line) + '\r');
+        // Characters of the national set go out as the 7-bit codes they stand on, as typed keys do.
+        m_terminal->Transmit(m_terminal->core().typedBytes(CTerminalEmulator::TrimmedText(*line)) + '\r');
         BackToTerminal();
         break;
     }

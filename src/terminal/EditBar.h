@@ -1,7 +1,8 @@
 #pragma once
 // A one-line edit field laid over a line of the terminal: it shows that
 // line's text, moves to other lines with the cursor keys and sends the edited
-// text, trimmed, with Enter. Esc or leaving it closes it.
+// text, trimmed, with Enter, the national set's characters as the 7-bit codes
+// they stand on. Esc or leaving it closes it.
 
 #include <QLineEdit>
 

@@ -11,6 +11,7 @@
 #include "platform/help/Help.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
+#include "platform/vt/core/Charsets.h"
 #include "terminal/TerminalEmulator.h"
 
 namespace {
@@ -20,6 +21,14 @@ bool plainKey(const QKeyEvent& event) {
 }
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The station's bytes as the terminal shows them in its national set.
+QString shownText(const CTerminalEmulator& terminal, std::string bytes) {
+    const vt::Charset set = vt::nationalSet(terminal.GetVTCharSet());
+    for (char& c : bytes)
+        c = char(vt::mapGL(set, static_cast<uint8_t>(c), 0).ch);
+    return ui::toQString(bytes);
+}
 
 }  // namespace
 
@@ -58,7 +67,7 @@ bool CLastCommands::Show(bool show) {
     clear();
     for (const std::string& entry : m_history)
         if (!entry.empty())
-            addItem(ui::toQString(entry));
+            addItem(shownText(*m_terminal, entry));
     if (count() > 0) {
         setCurrentIndex(0);
         lineEdit()->selectAll();
@@ -187,8 +196,10 @@ void CLastCommands::SendChosen(const QString& text) {
         ui::beep();  // characters the station's code page cannot hold
         return;
     }
-    AddToHistory(*line);
-    m_terminal->Transmit(*line + '\r');
+    // Back to the station's bytes: the national set's characters as the 7-bit codes they stand on.
+    const std::string bytes = m_terminal->core().typedBytes(*line);
+    AddToHistory(bytes);
+    m_terminal->Transmit(bytes + '\r');
     BackToTerminal();
 }
 

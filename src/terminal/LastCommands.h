@@ -1,7 +1,9 @@
 #pragma once
 // The last command lines the user sent, in a drop-down box laid over the top
 // of the terminal: opened with a cursor key, newest first, Enter sends the
-// chosen line again, Esc or leaving the box closes it.
+// chosen line again, Esc or leaving the box closes it. The history keeps the
+// station's bytes; the box shows them as the screen does, in the terminal's
+// national set, and sends what it shows back in the set's 7-bit codes.
 //
 // The history learns the lines typed into the terminal as the station echoes
 // them: a typed line enters when Enter follows within 3 seconds of the last

@@ -243,3 +243,71 @@ TEST_F(LineEditors, AnOpenEditBarFollowsTheTerminalWhenItIsResized) {
     EXPECT_EQ(bar().text(), "TENTH");
     EXPECT_EQ(bar().y(), terminal->GetCharHeight() * (bar().GetLine() - firstVisible()));
 }
+
+namespace {
+
+// Every position a national set replaces, between two letters.
+const std::string kNationalPositions = "A#@[\\]^_`{|}~z";
+
+struct NationalSetCase {
+    const char* name;
+    int set;
+};
+
+void PrintTo(const NationalSetCase& c, std::ostream* os) { *os << c.name; }
+
+class NationalSets : public LineEditors, public ::testing::WithParamInterface<NationalSetCase> {};
+
+}  // namespace
+
+TEST_P(NationalSets, TheLineEditorsSendTheStationsOwnBytesBack) {
+    terminal->SetVTCharSet(GetParam().set);
+    terminal->GetSettings()->SetCursorKeys(1);
+    terminal->Display("\r\n" + kNationalPositions);
+    QTest::keyClick(terminal, Qt::Key_Up);
+    ASSERT_TRUE(bar().IsShown());
+    QTest::keyClick(&bar(), Qt::Key_Return);
+    EXPECT_EQ(terminal->take(), kNationalPositions + "\r");
+
+    terminal->GetSettings()->SetCursorKeys(2);
+    list().AddToHistory(kNationalPositions);
+    QTest::keyClick(terminal, Qt::Key_Up);
+    ASSERT_TRUE(list().IsShown());
+    QTest::keyClick(list().view(), Qt::Key_Return);
+    EXPECT_EQ(terminal->take(), kNationalPositions + "\r");
+    EXPECT_EQ(list().GetHistory().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineEditors, NationalSets,
+    ::testing::Values(NationalSetCase{"Ascii", 0}, NationalSetCase{"British", 1}, NationalSetCase{"Dutch", 2},
+                      NationalSetCase{"Finnish", 3}, NationalSetCase{"French", 4}, NationalSetCase{"FrenchCanadian", 5},
+                      NationalSetCase{"German", 6}, NationalSetCase{"Italian", 7},
+                      NationalSetCase{"NorwegianDanish", 8}, NationalSetCase{"Portuguese", 9},
+                      NationalSetCase{"Spanish", 10}, NationalSetCase{"Swedish", 11}, NationalSetCase{"Swiss", 12}),
+    [](const ::testing::TestParamInfo<NationalSetCase>& param) { return std::string(param.param.name); });
+
+TEST_F(LineEditors, InTheGermanSetTheEditorsShowUmlautsAndSendTheirSevenBitCodes) {
+    constexpr int kGerman = 6;
+    terminal->SetVTCharSet(kGerman);
+    terminal->GetSettings()->SetCursorKeys(1);
+    terminal->Display("\r\nA[B");
+    QTest::keyClick(terminal, Qt::Key_Up);
+    ASSERT_TRUE(bar().IsShown());
+    EXPECT_EQ(bar().text(), QString::fromUtf8("A\u00C4B"));
+    bar().insert(QString::fromUtf8("\u00FC"));
+    QTest::keyClick(&bar(), Qt::Key_Return);
+    EXPECT_EQ(terminal->take(), "A[B}\r");
+
+    // The history keeps what the station echoed; the box shows it as the screen does.
+    terminal->GetSettings()->SetCursorKeys(2);
+    list().AddToHistory("[\\]{|}~");
+    QTest::keyClick(terminal, Qt::Key_Up);
+    ASSERT_TRUE(list().IsShown());
+    EXPECT_EQ(list().itemText(0), QString::fromUtf8("\u00C4\u00D6\u00DC\u00E4\u00F6\u00FC\u00DF"));
+    list().hidePopup();
+    list().lineEdit()->setText(QString::fromUtf8("LIST \u00C4"));
+    QTest::keyClick(&list(), Qt::Key_Return);
+    EXPECT_EQ(terminal->take(), "LIST [\r");
+    EXPECT_EQ(list().GetHistory().front(), "LIST [");
+}
