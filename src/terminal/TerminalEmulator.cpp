@@ -8,7 +8,6 @@
 
 #include "platform/help/Help.h"
 #include "platform/print/LinePrinter.h"
-#include "platform/print/Printing.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Text.h"
 #include "terminal/EditBar.h"
@@ -67,7 +66,18 @@ int CTerminalEmulator::Create(QWidget* parent, int controlId) {
         return -1;
     setParent(parent);
     help::setContextId(this, kHelpIdBase + uint32_t(controlId));
-    m_printer = std::make_unique<print::PrinterLinePrinter>(print::applicationPrinter());
+    // A printer that cannot be opened ends printing what is displayed, once the kit's callbacks are through.
+    m_printer = std::make_unique<print::PrinterLinePrinter>(ui::text(kControlId), [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (GetAutoPrint()) {
+                    m_settings.SetAutoPrint(false);
+                    SetAutoPrint(false);
+                }
+            },
+            Qt::QueuedConnection);
+    });
     SetPrinter(m_printer.get());
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, &CTerminalEmulator::FocusMoved);
     SetTerminalOn(true);

@@ -3,6 +3,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -15,6 +17,7 @@
 #include <ctime>
 
 #include "platform/codepage/Codepage.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
 
 namespace print {
@@ -22,6 +25,10 @@ namespace print {
 namespace {
 
 constexpr int kSetUpButton = 65011;
+constexpr int kPrinterFailed = 65012;
+constexpr int kPdfFileFailed = 65013;
+constexpr int kNotInstalled = 65014;
+constexpr int kNoJobTaken = 65015;
 
 PageSetupHandler& pageSetupHandler() {
     static PageSetupHandler instance;
@@ -37,18 +44,67 @@ QString printTime() {
     return ui::toQString(codepage::fromLocale(std::string_view(buffer, n)));
 }
 
-// Without a printer a job goes to a PDF file named after its document, unless
-// the print dialog has chosen a file; a name given here serves one job only.
-void prepareOutput(QPrinter& printer, const QString& title) {
-    static QString givenName;
-    if (printer.outputFormat() != QPrinter::PdfFormat ||
-        (!printer.outputFileName().isEmpty() && printer.outputFileName() != givenName))
-        return;
+// The PDF file this program last named for a job of the application's printer.
+QString& givenName() {
+    static QString name;
+    return name;
+}
+
+// The print dialog chose the printer's file, rather than this program.
+bool hasChosenFile(const QPrinter& printer) {
+    return !printer.outputFileName().isEmpty() && printer.outputFileName() != givenName();
+}
+
+// Where a job without a printer writes: a PDF file named after its title in
+// the user's documents folder, or else the home folder.
+QString pdfFileFor(const QString& title) {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    givenName = QDir(folder).filePath(title + ".pdf");
-    printer.setOutputFileName(givenName);
+    return QDir(folder).filePath(title + ".pdf");
+}
+
+// A PDF file for the title that no earlier job has written.
+QString newPdfFileFor(const QString& title) {
+    QString path = pdfFileFor(title);
+    for (int copy = 2; QFileInfo::exists(path); ++copy)
+        path = pdfFileFor(title + QStringLiteral(" (%1)").arg(copy));
+    return path;
+}
+
+// Without a printer a job goes to a PDF file named after its document, unless
+// the print dialog has chosen a file; a name given here serves one job only.
+void prepareOutput(QPrinter& printer, const QString& title) {
+    if (printer.outputFormat() != QPrinter::PdfFormat || hasChosenFile(printer))
+        return;
+    givenName() = pdfFileFor(title);
+    printer.setOutputFileName(givenName());
+}
+
+std::string cp1252(const QString& text) { return ui::fromQString(text).value_or(std::string("?")); }
+
+// Why a PDF file cannot be written, as the system says it.
+std::string fileFailure(const QString& path) {
+    if (!path.isEmpty()) {
+        QFile file(path);
+        const bool existed = file.exists();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return cp1252(file.errorString());
+        file.close();
+        if (!existed)
+            file.remove();
+    }
+    return strings::get(kNoJobTaken);
+}
+
+// What the user is told when a job cannot start: the printer, or the PDF file, and why.
+QString failureText(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return ui::format(kPdfFileFailed, ui::Path{ui::pathFromQString(printer.outputFileName())},
+                          fileFailure(printer.outputFileName()));
+    const bool installed = !QPrinterInfo::printerInfo(printer.printerName()).isNull();
+    return ui::format(kPrinterFailed, cp1252(printer.printerName()),
+                      strings::get(installed ? kNoJobTaken : kNotInstalled));
 }
 
 QMarginsF toMillimetres(const PageMargins& dialogUnits) {
@@ -71,6 +127,31 @@ QPrinter& applicationPrinter() {
         return p;
     }();
     return *printer;
+}
+
+std::unique_ptr<QPrinter> jobPrinter(const QString& title) {
+    const QPrinter& application = applicationPrinter();
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // The device first, then the page it prints.
+    const bool pdf = application.outputFormat() == QPrinter::PdfFormat;
+    if (pdf)
+        printer->setOutputFormat(QPrinter::PdfFormat);
+    else
+        printer->setPrinterName(application.printerName());
+    printer->setDocName(title);
+    printer->setPageLayout(application.pageLayout());
+    printer->setColorMode(application.colorMode());
+    printer->setDuplex(application.duplex());
+    if (pdf)
+        printer->setOutputFileName(hasChosenFile(application) ? application.outputFileName() : newPdfFileFor(title));
+    return printer;
+}
+
+bool beginJob(QPainter& painter, QPrinter& printer) {
+    if (painter.begin(&printer))
+        return true;
+    ui::postMessageBox(failureText(printer));
+    return false;
 }
 
 PageSetupHandler setPageSetupHandler(PageSetupHandler next) {
@@ -140,7 +221,9 @@ TextJob::Header TextJob::header(int page) const { return {m_title, m_time, QStri
 
 void TextJob::paint(QPrinter& printer, bool guides) {
     int pages = layout(printer);
-    QPainter painter(&printer);
+    QPainter painter;
+    if (!beginJob(painter, printer))
+        return;
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             printer.newPage();

@@ -69,6 +69,16 @@ private:
     double m_dpiY = 0;
 };
 
+// A printer of its own for a job that runs beside the others (the terminal's
+// printing), set up as the application's printer is; without a printer it
+// writes a new PDF file named after the title (an earlier job's file is kept),
+// unless the print dialog has chosen a file.
+std::unique_ptr<QPrinter> jobPrinter(const QString& title);
+// Begins a job on the printer. A printer that cannot be opened is told to the
+// user, once the current callback has returned, naming it (for PDF output the
+// file) and the reason; false then.
+bool beginJob(QPainter& painter, QPrinter& printer);
+
 // 57606: the print dialog to choose the application's printer only: no page
 // range, nothing printed, its button "OK". True when the choice was taken.
 bool runPrinterSetup(QWidget* parent = nullptr);
