@@ -4,15 +4,23 @@
 // shown.
 
 #include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include "TransferEndToEnd.h"
 #include "app/AppIds.h"
+#include "app/WorkspaceManager.h"
 #include "comm/CommunicationServer.h"
 #include "editor/CommandIds.h"
 #include "editor/TamrelDoc.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/CommandIds.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/MainFrame.h"
+#include "platform/ui/Text.h"
 #include "textdoc/BasicTextViewer.h"
 #include "transfer/ui/DownloadProgressDlg.h"
 #include "transfer/ui/SelectBlocksDlg.h"
@@ -71,9 +79,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openSample());
     }
 
-    // Runs the command with the caret in the line and waits for the summary,
-    // which it reads and confirms.
-    void download(int command, int caretLine) {
+    // Runs the command with the caret in the line, then the step while the
+    // download runs, and waits for the summary, which it reads and confirms.
+    void download(int command, int caretLine, const std::function<void()>& whileRunning = {}) {
         view->setSelection(doc->GetTextStore().positionOfLine(caretLine), doc->GetTextStore().positionOfLine(caretLine));
         apptest::Watch watch([this] {
             if (server->IsTransferActive())
@@ -91,7 +99,10 @@ protected:
         });
         ASSERT_TRUE(view->UpdateCommand(command).enabled());
         view->ExecuteCommand(command);
-        EXPECT_TRUE(apptest::waitFor([this] { return summary.shown && !doc->IsDownloadRunning(); }, 8000));
+        if (whileRunning)
+            whileRunning();
+        // A document that went with its window (doc cleared) shows no summary.
+        EXPECT_TRUE(apptest::waitFor([this] { return doc && summary.shown && !doc->IsDownloadRunning(); }, 8000));
     }
 
     Summary summary;
@@ -168,5 +179,59 @@ TEST_F(DownloadEndToEnd, MultipleBlocksGoInTheOrderChosen) {
                                "END"}));
     EXPECT_EQ(doc->GetTextStore().bytes(), text);
 }
+
+// Every way of closing the document while its download runs: refused with
+// 1213, the window stays and the station gets the whole download with its
+// closing statements.
+struct CloseWay {
+    const char* name;
+    std::function<void(apptest::Program&, ui::CMDIChildWnd&)> close;
+};
+
+void PrintTo(const CloseWay& way, std::ostream* out) { *out << way.name; }
+
+class ClosingDuringDownload : public DownloadEndToEnd, public testing::WithParamInterface<CloseWay> {};
+
+TEST_P(ClosingDuringDownload, IsRefusedAndTheDownloadEndsWhole) {
+    ASSERT_NO_FATAL_FAILURE(startProgram(""));
+    ui::CMDIChildWnd* frame = doc->GetFrames().front();
+    bool stillOpen = false;
+    download(cmd::DownloadBlock, 5, [&] {
+        ASSERT_TRUE(doc->IsDownloadRunning());
+        GetParam().close(program, *frame);
+        stillOpen = program.app().GetDocManager()->GetOpenDocumentCount() == 1;
+        if (!stillOpen)
+            doc = nullptr;
+    });
+    ASSERT_TRUE(stillOpen);
+    EXPECT_EQ(doc->GetFrames(), std::vector<ui::CMDIChildWnd*>{frame});
+    EXPECT_EQ(program.boxTexts(), QStringList{ui::text(1213)});
+    EXPECT_TRUE(program.app().GetMainWnd()->isVisible());
+    EXPECT_EQ(loggedStatements(station->log()), framedByPrePost(kBlock12));
+    EXPECT_TRUE(summary.shown);
+}
+
+QAction* systemMenuClose(QMdiSubWindow* window) {
+    for (QAction* action : window->systemMenu()->actions())
+        if (action->shortcut() == QKeySequence::Close || action->text().remove('&') == "Close")
+            return action;
+    return nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, ClosingDuringDownload,
+    testing::Values(
+        CloseWay{"FileClose", [](apptest::Program& p, ui::CMDIChildWnd&) { p.app().GetMainWnd()->RunCommand(ui::cmd::FileClose); }},
+        CloseWay{"CloseBox", [](apptest::Program&, ui::CMDIChildWnd& f) { f.subWindow()->close(); }},
+        CloseWay{"WindowMenu",
+                 [](apptest::Program&, ui::CMDIChildWnd& f) {
+                     QAction* close = systemMenuClose(f.subWindow());
+                     ASSERT_TRUE(close);
+                     close->trigger();
+                 }},
+        CloseWay{"Exit", [](apptest::Program& p, ui::CMDIChildWnd&) { p.app().GetMainWnd()->RunCommand(ui::cmd::AppExit); }},
+        CloseWay{"MainWindowCloseBox", [](apptest::Program& p, ui::CMDIChildWnd&) { p.app().GetMainWnd()->close(); }},
+        CloseWay{"WorkspaceChange", [](apptest::Program& p, ui::CMDIChildWnd&) { p.app().GetWorkspaceManager().OpenWorkspace("WorkSpace"); }}),
+    testing::PrintToStringParamName());
 
 }  // namespace

@@ -143,14 +143,15 @@ bool CMDIChildWnd::OnCmdMsg(int id, CmdPhase phase, CCmdUI* update) {
     return HandleOwn(id, phase, update);
 }
 
-void CMDIChildWnd::OnClose() {
+bool CMDIChildWnd::OnClose() {
     CDocument* doc = GetActiveDocument();
     if (doc && !doc->CanCloseFrame(this))
-        return;
+        return false;
     if (doc && doc->autoDelete() && doc->GetFrames().size() == 1)
         doc->OnCloseDocument();
     else
         DestroyWindow();
+    return true;
 }
 
 void CMDIChildWnd::ToggleOverwriteMode() {

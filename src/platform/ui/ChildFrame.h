@@ -54,8 +54,10 @@ public:
     // The active view (and through it its document), then the frame itself.
     bool OnCmdMsg(int id, CmdPhase phase, CCmdUI* update) override;
 
-    // The close box: asks the document, then closes the document or this window.
-    virtual void OnClose();
+    // A request to close the window (its close box, File > Close, a workspace
+    // change): the document decides (CanCloseFrame), then the document or this
+    // window closes. True when the window went.
+    virtual bool OnClose();
 
     // Switches overwrite mode in every view of the frame (the Insert key).
     void ToggleOverwriteMode();

@@ -21,10 +21,7 @@ QM_IMPLEMENT_CLASS(CDocument, CCmdTarget, false, 0)
 CDocument::CDocument() {
     MapCommand(cmd::FileSave, [this] { DoFileSave(); });
     MapCommand(cmd::FileSaveAs, [this] { DoSave(std::string()); });
-    MapCommand(cmd::FileClose, [this] {
-        if (SaveModified())
-            OnCloseDocument();
-    });
+    MapCommand(cmd::FileClose, [this] { OnFileClose(); });
 }
 
 CDocument::~CDocument() {
@@ -157,6 +154,14 @@ void CDocument::OnCloseDocument() {
     DeleteContents();
     if (m_autoDelete)
         delete this;
+}
+
+void CDocument::OnFileClose() {
+    // Each window goes as its close box would take it, so the document's own
+    // rule (CanCloseFrame) decides this way of closing too.
+    for (CMDIChildWnd* frame : GetFrames())
+        if (!frame->OnClose())
+            return;
 }
 
 bool CDocument::SaveModified() {

@@ -52,6 +52,9 @@ public:
     // document when auto-delete is on.
     virtual void OnCloseDocument();
     virtual void DeleteContents() {}
+    // File > Close: a close request to each of the document's windows, up to
+    // the first that stays.
+    void OnFileClose();
     // Asks to save changes (Yes, No, Cancel); false when the user cancels or the save fails.
     virtual bool SaveModified();
     // True unless this is the document's last frame and SaveModified refuses.

@@ -1,6 +1,8 @@
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
@@ -109,18 +111,33 @@ TEST_F(DocumentManager, TheFileMenuShowsRecentFilesAsTheyAreNamed) {
     EXPECT_EQ(frame.MDIGetActive()->GetActiveDocument()->GetPathName(), program.dir().file("R&D.log"));
 }
 
+// The close box and File > Close ask the same question of the document.
 TEST_F(DocumentManager, ClosingAModifiedDocumentAsksAndCancelKeepsIt) {
-    NoteDoc* doc = open("a.log");
-    doc->SetModifiedFlag(true);
-    ui::CMDIChildWnd* frame = doc->GetFrames().front();
-    boxes.script(ui::Answer::Cancel);
-    frame->OnClose();
-    EXPECT_EQ(windows(), 1);
-    EXPECT_EQ(boxes.lastText(), QString("Save changes to %1?").arg(QString::fromStdString(program.dir().file("a.log"))));
-    boxes.script(ui::Answer::No);
-    frame->OnClose();
-    EXPECT_EQ(windows(), 0);
-    EXPECT_EQ(manager()->GetOpenDocumentCount(), 0);
+    struct Way {
+        const char* name;
+        std::function<void(ui::CMDIChildWnd&)> close;
+    } ways[] = {
+        {"close box", [](ui::CMDIChildWnd& frame) { frame.subWindow()->close(); }},
+        {"File > Close", [this](ui::CMDIChildWnd&) { program.mainFrame().RunCommand(ui::cmd::FileClose); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        NoteDoc* doc = open("a.log");
+        doc->SetModifiedFlag(true);
+        ui::CMDIChildWnd* frame = doc->GetFrames().front();
+        frame->ActivateFrame();
+        const size_t asked = boxes.shown().size();
+        boxes.script(ui::Answer::Cancel);
+        way.close(*frame);
+        EXPECT_EQ(windows(), 1);
+        EXPECT_EQ(boxes.lastText(),
+                  QString("Save changes to %1?").arg(QString::fromStdString(program.dir().file("a.log"))));
+        boxes.script(ui::Answer::No);
+        way.close(*frame);
+        EXPECT_EQ(windows(), 0);
+        EXPECT_EQ(manager()->GetOpenDocumentCount(), 0);
+        EXPECT_EQ(boxes.shown().size(), asked + 2) << "one question each time";
+    }
 }
 
 TEST_F(DocumentManager, SaveAllStopsAtTheFirstCancel) {
