@@ -201,7 +201,7 @@ bool CWorkspaceManager::OpenWorkspace(const std::string& name) {
         std::optional<registry::NamedValue> value = m_store.enumValue(key, index);
         if (!value)
             break;
-        const auto* bytes = std::get_if<std::vector<uint8_t>>(&value->value);
+        const auto* bytes = value->value ? std::get_if<std::vector<uint8_t>>(&*value->value) : nullptr;
         std::optional<WorkspaceRecord> record = bytes ? WorkspaceRecord::Decode(*bytes) : std::nullopt;
         if (!record)
             continue;

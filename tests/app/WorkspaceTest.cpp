@@ -12,6 +12,7 @@
 #include "app/WorkspaceManager.h"
 #include "app/WorkspaceRecord.h"
 #include "platform/ini/AppProfile.h"
+#include "platform/ini/IniFile.h"
 #include "platform/registry/RegistryStore.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommandIds.h"
@@ -84,7 +85,7 @@ protected:
             if (!value)
                 break;
             records.emplace_back(value->name,
-                                 *WorkspaceRecord::Decode(std::get<std::vector<uint8_t>>(value->value)));
+                                 *WorkspaceRecord::Decode(std::get<std::vector<uint8_t>>(value->value.value())));
         }
         return records;
     }
@@ -160,6 +161,8 @@ TEST_F(SavedWorkspace, RecordsThatCannotBeReopenedAreSkippedAndTheOthersComeBack
     putRecord("MainFrame", {"", "", 0, placement(1, {0, 0, 700, 500})});
     putRecord("Window 1", {kept, "Tamrel Document (*.tml)", 5, placement(1, {0, 0, 200, 100})});
     store().setString(kWorkspaceKey, "Window 2", "not a record");
+    // An odd count of hex digits: no value at all, not the end of the key.
+    ini::File(program.windowsFile("Registry.ini")).write("HKCU\\" + std::string(kWorkspaceKey), "Window 2b", "bin:ABC");
     putRecord("Window 3", {gone, "Tamrel Document (*.tml)", 0xFF00, placement(1, {0, 0, 200, 100})});
     putRecord("Window 4", {kept, "Chart (*.xyz)", 0xFF01, placement(1, {0, 0, 200, 100})});
     putRecord("Window 5", {kept, "tamrel document (*.TML)", 0xFF02, placement(1, {5, 5, 200, 100})});

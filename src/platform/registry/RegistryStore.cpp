@@ -66,10 +66,7 @@ std::optional<NamedValue> Store::enumValue(const std::string& key, size_t index)
     auto names = ini::File(m_path).keyNames(section(key));
     if (index >= names.size())
         return std::nullopt;
-    auto found = value(key, names[index]);
-    if (!found)
-        return std::nullopt;
-    return NamedValue{names[index], *found};
+    return NamedValue{names[index], value(key, names[index])};
 }
 
 }  // namespace registry

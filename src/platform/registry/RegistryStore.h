@@ -17,7 +17,8 @@ using Value = std::variant<std::vector<uint8_t>, std::string, uint32_t>;
 
 struct NamedValue {
     std::string name;
-    Value value;
+    // None for a value whose text is none of the three forms.
+    std::optional<Value> value;
 };
 
 class Store {
@@ -36,7 +37,8 @@ public:
     bool setString(const std::string& key, const std::string& name, const std::string& text);
 
     std::optional<Value> value(const std::string& key, const std::string& name) const;
-    // The value at an index of the key's value order; none past the last.
+    // The value at an index of the key's value order; none past the last. An
+    // unreadable value still has its place: its name comes without a value.
     std::optional<NamedValue> enumValue(const std::string& key, size_t index) const;
 
 private:

@@ -50,11 +50,20 @@ TEST(RegistryStore, DeletingAKeyTakesItsSubkeysButNotItsSiblings) {
     EXPECT_EQ(store.enumValue(kKey, 0)->name, "Second") << "a recreated key starts a new order";
 }
 
-TEST(RegistryStore, UnreadableValuesAreMissing) {
+// Unreadable values have no value but keep their place: the values after
+// them still enumerate.
+TEST(RegistryStore, UnreadableValuesAreMissingButKeepTheirPlace) {
     fixtures::TempDir dir;
-    registry::Store store(dir.write("Registry.ini", "[HKCU\\K]\r\nA=bin:ABC\r\nB=dw:99999999999\r\nC=plain\r\n"));
+    registry::Store store(
+        dir.write("Registry.ini", "[HKCU\\K]\r\nA=bin:ABC\r\nB=dw:99999999999\r\nC=plain\r\nD=sz:last\r\n"));
     for (const char* name : {"A", "B", "C"})
         EXPECT_EQ(store.value("K", name), std::nullopt) << name;
+    std::vector<std::pair<std::string, bool>> enumerated;
+    for (size_t i = 0; auto v = store.enumValue("K", i); ++i)
+        enumerated.emplace_back(v->name, v->value.has_value());
+    using Names = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(enumerated, (Names{{"A", false}, {"B", false}, {"C", false}, {"D", true}}));
+    EXPECT_EQ(store.enumValue("K", 3)->value, registry::Value(std::string("last")));
 }
 
 }  // namespace
