@@ -149,10 +149,9 @@ void CSettingsPage::OnNewEntry() {
 void CSettingsPage::OnDeleteEntry() {
     if (!HasArchive())
         return;
-    // Only the entry the combo shows: typing another name selects nothing.
+    // The entry chosen last, whatever was typed over its name since.
     CConfigSection* entry = EntryAt(m_descriptionCombo->currentIndex());
-    const std::optional<std::string> typed = ui::fromQString(m_descriptionCombo->currentText());
-    if (!entry || !typed || !ini::namesMatch(entry->GetSettings()->GetDescription(), *typed))
+    if (!entry)
         return;
     GetArchive()->RemoveEntry(entry);
     FillDescriptionCombo();

@@ -2,6 +2,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "config/ConfigStorage.h"
@@ -152,20 +153,32 @@ TEST_F(SettingsPages, SavingReplacesTheEntryOfTheSameNameInAnotherCaseOrWithBlan
     EXPECT_EQ(live, "Line 1");
 }
 
-TEST_F(SettingsPages, DeletingRemovesOnlyTheEntryTheComboShows) {
-    auto book = makeBook("[Bench]\r\nDescription=Bench\r\n[Annex]\r\nDescription=Annex\r\n");
+TEST_F(SettingsPages, DeletingRemovesTheChosenEntryAlsoWhenItsNameWasEditedSince) {
+    auto book = makeBook("[Bench]\r\nDescription=Bench\r\n[Annex]\r\nDescription=Annex\r\n[Hall]\r\nDescription=Hall\r\n");
     bindWithBook(book.get());
     auto sheet = showSheet();
     CSettingsPage* p = page(*sheet);
-    p->GetDescriptionCombo()->setCurrentIndex(1);  // Bench
-    type(p, "Somewhere else");
+    QComboBox* combo = p->GetDescriptionCombo();
+    ASSERT_EQ(items(p), (QStringList{"Annex", "Bench", "Hall"}));
+    // Nothing chosen: a typed name deletes nothing.
+    combo->setCurrentIndex(-1);
+    type(p, "Bench");
     p->GetDeleteButton()->click();
-    EXPECT_EQ(book->GetSections().size(), 2u);
+    EXPECT_EQ(book->GetSections().size(), 3u);
 
-    p->GetDescriptionCombo()->setCurrentIndex(1);
+    combo->setCurrentIndex(1);  // Bench
+    emit combo->activated(1);
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), "Hall");  // as the user types it, completion and all
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Backspace);
+    p->GetDeleteButton()->click();
+    EXPECT_EQ(items(p), (QStringList{"Annex", "Hall"}));
+
+    combo->setCurrentIndex(1);  // Hall
     p->GetDeleteButton()->click();
     EXPECT_EQ(items(p), QStringList{"Annex"});
     EXPECT_EQ(dir.read("Book.ini"), "[Annex]\r\nDescription=Annex\r\n");
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(SettingsPages, APlainSectionHasNoAddressBook) {
