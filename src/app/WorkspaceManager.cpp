@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <algorithm>
@@ -129,6 +130,9 @@ bool CWorkspaceManager::RestoreWindowPlacement(QWidget* window, const WindowPlac
         QMdiSubWindow* sub = frame->subWindow();
         sub->showNormal();
         if (!rect.isEmpty()) {
+            // Inside the document area as it is now, which the terminal and the bars may have made smaller.
+            const QWidget* area = sub->mdiArea() ? sub->mdiArea()->viewport() : nullptr;
+            rect = keptInside(rect, area ? area->rect() : QRect());
             sub->setGeometry(rect);
             m_normalGeometry[sub] = rect;
         }

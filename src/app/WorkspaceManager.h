@@ -45,7 +45,8 @@ public:
     virtual bool OpenDocumentWindow(const std::string& path, const std::string& filterName,
                                     const WindowPlacement& placement);
     // A top-level window in screen coordinates, kept inside the available
-    // area of its screen; a document window in those of the document area.
+    // area of its screen; a document window in those of the document area,
+    // kept inside its visible part.
     virtual bool RestoreWindowPlacement(QWidget* window, const WindowPlacement& placement);
 
     // A top-level window's own geometry without its frame (what restoring it

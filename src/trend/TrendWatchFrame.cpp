@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "platform/chart/core/Codes.h"
 #include "platform/ui/BarState.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/MainFrame.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "trend/CommandIds.h"
+#include "trend/plot/PlotWnd.h"
 
 QM_IMPLEMENT_CLASS(CTrendWatchFrame, CFWChildFrame, true, 0)
 
@@ -104,6 +106,20 @@ bool CTrendWatchFrame::OnCreate(const ui::CCreateContext& context) {
     if (const ui::CWinApp* app = ui::CWinApp::instance())
         ui::LoadBarState(*m_content, app->GetProfile(), kBarStateName);
     return true;
+}
+
+QSize CTrendWatchFrame::GetWholeContentsSize() const {
+    // The chart is drawn no smaller than this, so a smaller window cuts off its time bar.
+    QSize whole(chart::kMinimumSize, chart::kMinimumSize + CPlotWnd::kSplitterHeight);
+    if (m_content && m_toolBar && m_toolBar->isVisibleTo(m_content) && !m_toolBar->isFloating()) {
+        const QSize bar = m_toolBar->sizeHint();
+        const Qt::ToolBarArea side = m_content->toolBarArea(m_toolBar);
+        if (side == Qt::LeftToolBarArea || side == Qt::RightToolBarArea)
+            whole.rwidth() += bar.width();
+        else
+            whole.rheight() += bar.height();
+    }
+    return whole;
 }
 
 void CTrendWatchFrame::DestroyWindow() {

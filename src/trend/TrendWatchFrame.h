@@ -28,6 +28,9 @@ public:
 
     // Keeps the toolbar's place first.
     void DestroyWindow() override;
+    // The chart at its least size above the bar to the legend, and the
+    // toolbar where it is docked.
+    QSize GetWholeContentsSize() const override;
 
 protected:
     bool OnCreate(const ui::CCreateContext& context) override;

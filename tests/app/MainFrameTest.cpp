@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QPrintDialog>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include "app/MainFrame.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/ui/UiTesting.h"
+#include "platform/chart/core/Codes.h"
 #include "platform/ini/AppProfile.h"
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/Document.h"
@@ -30,6 +32,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "terminal/FWTerminalEmulator.h"
+#include "trend/plot/ChartWnd.h"
 
 namespace {
 
@@ -430,6 +433,111 @@ TEST_F(MainWindow, NewDocumentWindowsCascadeInsideTheVisibleAreaWithTheirTypesIc
     EXPECT_GE(wrapped, 1) << "eight windows do not fit one cascade";
     auto icon = [this](int index) { return program.app().GetDocManager()->GetTemplates()[size_t(index)]->GetIcon(); };
     EXPECT_NE(icon(0).pixmap(16).toImage(), icon(1).pixmap(16).toImage());
+}
+
+// At the default size of the main window with the terminal docked.
+struct Arrangement {
+    const char* name;
+    int command;
+    int windows;
+};
+
+void PrintTo(const Arrangement& a, std::ostream* out) { *out << a.name; }
+
+class WindowArrangement : public MainWindow, public testing::WithParamInterface<Arrangement> {};
+
+// Editors, logs and the Trend/Watch window, the active one maximized and one
+// minimized: every window that is not minimized ends inside the visible area.
+TEST_P(WindowArrangement, KeepsEveryWindowInsideTheVisibleArea) {
+    QMdiArea* area = frame().mdiArea();
+    ASSERT_TRUE(frame().RunCommand(app::cmd::TrendWatch));
+    QMdiSubWindow* minimized = frame().MDIGetActive()->subWindow();
+    minimized->showMinimized();
+    for (int i = 1; i < GetParam().windows; ++i)
+        open("doc" + std::to_string(i) + (i % 2 ? ".tml" : ".log"), "LIST\r\n");
+    QMdiSubWindow* active = frame().MDIGetActive()->subWindow();
+    active->showMaximized();
+
+    ASSERT_TRUE(frame().RunCommand(GetParam().command));
+    QCoreApplication::processEvents();
+    const QRect visible = area->viewport()->rect();
+    for (QMdiSubWindow* window : area->subWindowList()) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        if (window == minimized) {
+            EXPECT_TRUE(window->isMinimized());
+            continue;
+        }
+        EXPECT_FALSE(window->isMaximized());
+        EXPECT_TRUE(visible.contains(window->geometry()))
+            << window->x() << "," << window->y() << " " << window->width() << "x" << window->height();
+    }
+    EXPECT_EQ(area->activeSubWindow(), active);
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, WindowArrangement,
+                         testing::Values(Arrangement{"Cascade", ui::cmd::WindowCascade, 4},
+                                         Arrangement{"CascadeOfMany", ui::cmd::WindowCascade, 14},
+                                         Arrangement{"Tile", ui::cmd::WindowTileHorizontal, 4},
+                                         Arrangement{"TileOfMany", ui::cmd::WindowTileHorizontal, 14}),
+                         testing::PrintToStringParamName());
+
+// Each window stands one title bar below and beside the one under it, the
+// active one on top, all of one size, the last reaching the area's corner.
+TEST_F(MainWindow, CascadeStepsTheWindowsFromTheTopLeftAllOfOneSize) {
+    for (const char* name : {"a.tml", "b.log", "c.tml"})
+        open(name, "LIST\r\n");
+    ASSERT_TRUE(frame().RunCommand(ui::cmd::WindowCascade));
+    QMdiArea* area = frame().mdiArea();
+    const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(windows.size(), 3);
+    const int step = windows[1]->y() - windows[0]->y();
+    EXPECT_GT(step, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(windows[i]->pos(), QPoint(step, step) * i);
+        EXPECT_EQ(windows[i]->size(), windows[0]->size());
+    }
+    EXPECT_EQ(windows.back()->geometry().bottomRight(), area->viewport()->rect().bottomRight());
+    EXPECT_EQ(windows.back(), area->activeSubWindow());
+}
+
+TEST_F(MainWindow, ANewTrendWatchWindowShowsItsWholeChartWithoutBeingMaximized) {
+    ASSERT_EQ(frame().size(), QSize(1024, 720));
+    ASSERT_TRUE(frame().RunCommand(app::cmd::TrendWatch));
+    QMdiSubWindow* window = frame().MDIGetActive()->subWindow();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isMaximized());
+    const QRect visible = frame().mdiArea()->viewport()->rect();
+    EXPECT_TRUE(visible.contains(window->geometry()));
+    auto* chart = window->findChild<CChartWnd*>();
+    ASSERT_TRUE(chart);
+    // Not cut by the plot window, nor by the window's edge.
+    EXPECT_GE(chart->height(), chart::kMinimumSize);
+    const QRect shown(chart->mapTo(frame().mdiArea()->viewport(), QPoint(0, 0)), chart->size());
+    EXPECT_TRUE(window->geometry().contains(shown));
+    EXPECT_TRUE(visible.contains(shown));
+}
+
+TEST_F(MainWindow, ArrangeIconsLinesTheMinimizedWindowsUpAlongTheBottom) {
+    std::vector<QMdiSubWindow*> icons;
+    for (const char* name : {"a.tml", "b.log", "c.tml"}) {
+        icons.push_back(open(name, "LIST\r\n")->GetFrames().front()->subWindow());
+        icons.back()->showMinimized();
+        icons.back()->move(300, 40);
+    }
+    QMdiSubWindow* shown = open("d.tml", "LIST\r\n")->GetFrames().front()->subWindow();
+    const QRect before = shown->geometry();
+    ASSERT_TRUE(frame().RunCommand(ui::cmd::WindowArrange));
+    const QRect visible = frame().mdiArea()->viewport()->rect();
+    int left = visible.left();
+    for (QMdiSubWindow* icon : icons) {
+        EXPECT_TRUE(icon->isMinimized());
+        EXPECT_EQ(icon->geometry().bottom(), visible.bottom());
+        EXPECT_EQ(icon->x(), left);
+        left += icon->width();
+    }
+    EXPECT_LE(left, visible.right() + 1);
+    EXPECT_EQ(shown->geometry(), before);
 }
 
 }  // namespace

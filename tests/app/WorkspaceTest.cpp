@@ -117,8 +117,8 @@ TEST_F(SavedWorkspace, ClosingRecordsTheWindowsAndTheNextStartBringsThemBack) {
     ASSERT_TRUE(program.start());
     CMainFrame& frame = program.app().frame();
     frame.setGeometry(30, 40, 700, 500);
-    windowOf(open(tamrel))->setGeometry(10, 20, 300, 200);
-    windowOf(open(log))->setGeometry(40, 50, 320, 180);
+    windowOf(open(tamrel))->setGeometry(10, 20, 300, 80);
+    windowOf(open(log))->setGeometry(40, 30, 320, 70);
     ASSERT_TRUE(frame.RunCommand(ui::cmd::FileNew));
     QMdiSubWindow* untitled = frame.MDIGetActive()->subWindow();
     untitled->setGeometry(60, 70, 250, 150);
@@ -134,8 +134,8 @@ TEST_F(SavedWorkspace, ClosingRecordsTheWindowsAndTheNextStartBringsThemBack) {
     EXPECT_EQ(records[0].second, (WorkspaceRecord{"", "", 0, placement(1, outer)}));
     EXPECT_EQ(records[1].first, "Window 1");
     EXPECT_EQ(records[1].second,
-              (WorkspaceRecord{tamrel, "Tamrel Document (*.tml)", 0xFF00, placement(1, {10, 20, 300, 200})}));
-    EXPECT_EQ(records[2].second, (WorkspaceRecord{log, "Log File (*.log)", 0xFF01, placement(1, {40, 50, 320, 180})}));
+              (WorkspaceRecord{tamrel, "Tamrel Document (*.tml)", 0xFF00, placement(1, {10, 20, 300, 80})}));
+    EXPECT_EQ(records[2].second, (WorkspaceRecord{log, "Log File (*.log)", 0xFF01, placement(1, {40, 30, 320, 70})}));
     EXPECT_EQ(records[3].first, "Window 3");
     EXPECT_EQ(records[3].second,
               (WorkspaceRecord{"", "Tamrel Document (*.tml)", 0xFF02, placement(2, {60, 70, 250, 150})}));
@@ -146,11 +146,11 @@ TEST_F(SavedWorkspace, ClosingRecordsTheWindowsAndTheNextStartBringsThemBack) {
     std::vector<ui::CDocument*> restored = documents();
     ASSERT_EQ(restored.size(), 3u);
     EXPECT_EQ(restored[0]->GetPathName(), tamrel);
-    EXPECT_EQ(windowOf(restored[0])->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_EQ(windowOf(restored[0])->geometry(), QRect(10, 20, 300, 80));
     EXPECT_EQ(restored[1]->GetPathName(), "");
     EXPECT_TRUE(windowOf(restored[1])->isMinimized());
     EXPECT_EQ(restored[2]->GetPathName(), log);
-    EXPECT_EQ(windowOf(restored[2])->geometry(), QRect(40, 50, 320, 180));
+    EXPECT_EQ(windowOf(restored[2])->geometry(), QRect(40, 30, 320, 70));
     EXPECT_TRUE(program.boxTexts().isEmpty());
 }
 
@@ -235,6 +235,20 @@ TEST_F(SavedWorkspace, ACorruptRectangleSkipsThePlacement) {
     std::vector<ui::CDocument*> restored = documents();
     ASSERT_EQ(restored.size(), 1u) << "the document still opens";
     EXPECT_FALSE(windowOf(restored[0])->isMaximized());
+}
+
+// A window recorded larger than the document area now is (the terminal or a
+// bar took room, or it was cascaded that way) comes back inside it.
+TEST_F(SavedWorkspace, ADocumentWindowComesBackInsideTheVisibleArea) {
+    const std::string doc = file("doc.tml");
+    putRecord("MainFrame", {"", "", 0, placement(1, {0, 0, 1024, 720})});
+    putRecord("Window 1", {doc, "Tamrel Document (*.tml)", 0xFF00, placement(1, {40, 200, 700, 420})});
+    ASSERT_TRUE(program.start());
+    std::vector<ui::CDocument*> restored = documents();
+    ASSERT_EQ(restored.size(), 1u);
+    const QRect visible = program.app().frame().mdiArea()->viewport()->rect();
+    ASSERT_LT(visible.height(), 420);
+    EXPECT_EQ(windowOf(restored[0])->geometry(), QRect(40, 0, 700, visible.height()));
 }
 
 TEST_F(SavedWorkspace, TheMainWindowIsKeptInsideTheScreen) {

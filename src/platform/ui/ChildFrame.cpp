@@ -55,7 +55,7 @@ bool CMDIChildWnd::LoadFrame(const CCreateContext& context, CMDIFrameWnd* mainFr
         DestroyWindow();
         return false;
     }
-    mainFrame->PlaceNewChild(m_subWindow);
+    mainFrame->PlaceNewChild(this);
     return true;
 }
 

@@ -62,6 +62,11 @@ public:
     // Switches overwrite mode in every view of the frame (the Insert key).
     void ToggleOverwriteMode();
 
+    // The least size of the frame's contents (inside the window's title and
+    // border) that shows them whole; a new window gets at least this as far
+    // as the document area allows. The base asks for nothing (invalid).
+    virtual QSize GetWholeContentsSize() const { return {}; }
+
 protected:
     // Runs once the frame exists inside its window; the base creates the client.
     virtual bool OnCreate(const CCreateContext& context);

@@ -1,6 +1,8 @@
 #include "platform/ui/MainFrame.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -43,9 +45,9 @@ CMDIFrameWnd::CMDIFrameWnd(QWidget* parent) : QMainWindow(parent), m_mdiArea(new
     setAcceptDrops(true);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { OnChildActivated(); });
 
-    MapCommand(cmd::WindowCascade, [this] { m_mdiArea->cascadeSubWindows(); });
-    MapCommand(cmd::WindowTileHorizontal, [this] { m_mdiArea->tileSubWindows(); });
-    MapCommand(cmd::WindowArrange, [this] { m_mdiArea->tileSubWindows(); });
+    MapCommand(cmd::WindowCascade, [this] { CascadeChildren(); });
+    MapCommand(cmd::WindowTileHorizontal, [this] { TileChildren(); });
+    MapCommand(cmd::WindowArrange, [this] { ArrangeIcons(); });
 
     m_idleTimer.setInterval(kIdleMaximumMs);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] { RunIdleUpdate(); });
@@ -85,19 +87,91 @@ std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildFrames() const {
     return frames;
 }
 
-void CMDIFrameWnd::PlaceNewChild(QMdiSubWindow* window) {
+void CMDIFrameWnd::PlaceNewChild(CMDIChildWnd* frame) {
+    QMdiSubWindow* window = frame->subWindow();
     const QRect area = m_mdiArea->viewport()->rect();
-    if (area.isEmpty())
+    if (area.isEmpty() || !window)
         return;
     if (m_mdiArea->subWindowList().size() <= 1)
         m_nextChildPlace = area.topLeft();
-    QSize size = (area.size() * 3 / 4).expandedTo(window->minimumSizeHint()).boundedTo(area.size());
+    const QSize whole = frame->GetWholeContentsSize();
+    QSize size = (area.size() * 3 / 4).expandedTo(window->minimumSizeHint());
+    if (whole.isValid())
+        size = size.expandedTo(whole.grownBy(window->contentsMargins()));
+    size = size.boundedTo(area.size());
     QRect place(m_nextChildPlace, size);
     if (!area.contains(place))
         place.moveTopLeft(area.topLeft());
     window->setGeometry(place);
-    const int step = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    m_nextChildPlace = place.topLeft() + QPoint(step, step);
+    m_nextChildPlace = place.topLeft() + QPoint(TitleBarStep(window), TitleBarStep(window));
+}
+
+int CMDIFrameWnd::TitleBarStep(const QMdiSubWindow* window) {
+    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+}
+
+std::vector<QMdiSubWindow*> CMDIFrameWnd::ArrangedChildren(QMdiArea::WindowOrder order, bool minimized) const {
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_mdiArea->subWindowList(order)) {
+        if (window->isHidden() || window->isMinimized() != minimized)
+            continue;
+        if (!minimized && window->isMaximized())
+            window->showNormal();
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+void CMDIFrameWnd::CascadeChildren() {
+    const std::vector<QMdiSubWindow*> windows = ArrangedChildren(QMdiArea::StackingOrder, false);
+    const QRect area = m_mdiArea->viewport()->rect();
+    if (windows.empty() || area.isEmpty())
+        return;
+    const int step = std::max(1, TitleBarStep(windows.front()));
+    const int longestRun = std::min(area.width(), area.height()) / 2 / step + 1;
+    const int run = std::min(int(windows.size()), longestRun);
+    const QSize size = area.size() - QSize(step, step) * (run - 1);
+    for (size_t i = 0; i < windows.size(); ++i)
+        windows[i]->setGeometry(QRect(area.topLeft() + QPoint(step, step) * (int(i) % run), size));
+}
+
+void CMDIFrameWnd::TileChildren() {
+    const std::vector<QMdiSubWindow*> windows = ArrangedChildren(QMdiArea::CreationOrder, false);
+    const QRect area = m_mdiArea->viewport()->rect();
+    if (windows.empty() || area.isEmpty())
+        return;
+    const int count = int(windows.size());
+    const int columns = int(std::ceil(std::sqrt(double(count))));
+    const int rows = (count + columns - 1) / columns;
+    // Edges by division of the whole, so the cells meet and end at the area's edge.
+    auto edge = [](int extent, int index, int parts) { return extent * index / parts; };
+    for (int i = 0; i < count; ++i) {
+        const int row = i / columns;
+        const int inRow = row == rows - 1 ? count - row * columns : columns;
+        const int column = i % columns;
+        const int left = edge(area.width(), column, inRow);
+        const int top = edge(area.height(), row, rows);
+        windows[size_t(i)]->setGeometry(QRect(area.left() + left, area.top() + top,
+                                              edge(area.width(), column + 1, inRow) - left,
+                                              edge(area.height(), row + 1, rows) - top));
+    }
+}
+
+void CMDIFrameWnd::ArrangeIcons() {
+    const QRect area = m_mdiArea->viewport()->rect();
+    QPoint place = area.bottomLeft() + QPoint(0, 1);
+    int rowHeight = 0;
+    for (QMdiSubWindow* window : ArrangedChildren(QMdiArea::CreationOrder, true)) {
+        const QSize size = window->size();
+        if (place.x() > area.left() && place.x() + size.width() > area.right() + 1) {
+            place = QPoint(area.left(), place.y() - rowHeight);
+            rowHeight = 0;
+        }
+        if (rowHeight == 0)
+            rowHeight = size.height();
+        window->move(place.x(), place.y() - size.height());
+        place.rx() += size.width();
+    }
 }
 
 QAction* CMDIFrameWnd::commandAction(int id) {

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -16,7 +17,6 @@
 #include "platform/ui/Command.h"
 #include "platform/ui/Menu.h"
 
-class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 
@@ -37,10 +37,25 @@ public:
     std::vector<CMDIChildWnd*> GetChildFrames() const;
     // Control ids of document windows: 0xFF00, 0xFF01, ... in creation order.
     int NextChildControlId() { return 0xFF00 + m_childCount++; }
-    // A new document window gets three quarters of the document area and
-    // stands one title bar lower and further right than the one placed before
-    // it, back at the top left when it would not fit in the visible area.
-    void PlaceNewChild(QMdiSubWindow* window);
+    // A new document window gets three quarters of the document area, or the
+    // size its frame needs to show its contents whole (as far as the area
+    // allows), and stands one title bar lower and further right than the one
+    // placed before it, back at the top left when it would not fit in the
+    // visible area.
+    void PlaceNewChild(CMDIChildWnd* frame);
+    // Window > Cascade: the windows that are not minimized, in their stacking
+    // order, each one title bar lower and further right than the one below
+    // it, all of the one size that keeps the last of a run inside the visible
+    // area; a run that would leave less than half of the area starts again at
+    // the top left.
+    void CascadeChildren();
+    // Window > Tile: the windows that are not minimized, in creation order,
+    // in a grid of rows that fills the visible area (the last row shared by
+    // the windows left over), however small that makes them.
+    void TileChildren();
+    // Window > Arrange Icons: the minimized windows in creation order along
+    // the bottom of the visible area from the left, row above row.
+    void ArrangeIcons();
 
     // The one action of a command id (made on first use, with the status
     // prompt of the string of the same number).
@@ -101,6 +116,11 @@ private:
         GeneratedItems windowList;
     };
 
+    // How far one document window stands below and beside the one before.
+    static int TitleBarStep(const QMdiSubWindow* window);
+    // The shown windows, minimized or not, in that order; maximized ones
+    // among those not minimized become normal.
+    std::vector<QMdiSubWindow*> ArrangedChildren(QMdiArea::WindowOrder order, bool minimized) const;
     QMenu* BuildPopup(const MenuItem& item, QWidget* parent);
     // A menu's own item of a command.
     QAction* MenuAction(QMenu* menu, int id, const QString& text);
