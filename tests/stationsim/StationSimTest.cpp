@@ -289,6 +289,37 @@ bool hasStampedLine(const std::string& log, const std::string& text) {
     return false;
 }
 
+// ^C, as the program sends it before a recalled line, forgets what was typed
+// so far; it is no part of the next statement.
+struct AbortCase {
+    int category;
+    std::string typed;  // then CR
+    std::string expected;
+};
+
+void PrintTo(const AbortCase& c, std::ostream* os) {
+    *os << "category " << c.category << ", " << testing::PrintToString(c.typed);
+}
+
+class AbortCommand : public StationSimTest, public testing::WithParamInterface<AbortCase> {};
+
+TEST_P(AbortCommand, DropsTheLineTypedSoFar) {
+    start(quietStation(GetParam().category));
+    auto partner = connect();
+    EXPECT_EQ(ask(*partner, GetParam().typed), GetParam().expected);
+    const std::string text = log();
+    const std::string statement = GetParam().typed.substr(GetParam().typed.rfind('\x03') + 1);
+    EXPECT_TRUE(hasStampedLine(text, "< " + statement)) << text;
+    EXPECT_EQ(text.find("<03>"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(StationSim, AbortCommand,
+                         testing::Values(AbortCase{3, "\x03" "ABCD", "\x02" "5\x17\x03"},
+                                         AbortCase{3, "LIST\x03" "ABCD", "\x02" "5\x17\x03"},
+                                         AbortCase{3, "\x03", "\x02" "12> \x17\x03"},
+                                         AbortCase{4, "FOO\x03" "ABCD", "5\r\n12> "},
+                                         AbortCase{4, "\x03\x03" "ABCD", "5\r\n12> "}));
+
 TEST_F(StationSimTest, IdentificationBothWaysAndTheLog) {
     StationConfig config = quietStation();
     config.askIdentification = true;

@@ -12,6 +12,7 @@ namespace {
 constexpr char kStx = '\x02';
 constexpr char kEtx = '\x03';
 constexpr char kEtb = '\x17';
+constexpr unsigned char kAbort = 0x03;  // ^C
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kCsi = 0x9B;
 constexpr size_t kMaxParameters = 64;
@@ -52,6 +53,12 @@ bool Station::receive(std::string_view bytes, Link& link) {
             break;
         if (takeControl(c, link) || c == '\n')
             continue;
+        if (c == kAbort) {
+            // The partner's abort command: what was typed so far is forgotten.
+            m_log.note("abort: " + (m_line.empty() ? std::string("no line typed") : "dropped " + visible(m_line)));
+            m_line.clear();
+            continue;
+        }
         if (c == '\r') {
             echoLineEnd(link);
             std::string statement;

@@ -351,9 +351,10 @@ How it behaves (these override the rules file):
   --log FILE            log received lines there instead of stderr
   -h, --help            this text
 
-Statements (demo device): empty line -> prompt; END, STOP, ^C -> prompt;
-SHOW FREE -> "<n> BYTES FREE"; PROG ON ... PROG OFF store the lines between
-(blocks PROGRAM n, SEQUENCE n, DATA n up to END, runs of PARAM name);
+Statements (demo device): ^C drops the line typed so far; empty line, END,
+STOP -> prompt; SHOW FREE -> "<n> BYTES FREE"; PROG ON ... PROG OFF store
+the lines between (blocks PROGRAM n, SEQUENCE n, DATA n up to END, runs of
+PARAM name);
 LIST ALL, LIST <block name> (LIST PROGRAM 12) and DIR (first lines) list the
 store; a value name -> its reply; anything else -> "ERROR 20 UNKNOWN
 STATEMENT". Reply rules come first, also for the lines of a download.
