@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
 #include "fixtures/TempDir.h"
 #include "fixtures/ui/UiTesting.h"
 #include "platform/vt/core/Core.h"
@@ -130,5 +132,28 @@ void BM_EngineStationStream(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_EngineStationStream)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A screen full of station output in every rendition the terminal shows,
+// drawn again as a whole, as after a resize or a scroll.
+void BM_TerminalFullRepaint(benchmark::State& state) {
+    uitest::ensureApplication();
+    QWidget parent;
+    auto* terminal = new CFWTerminalEmulator(nullptr);
+    terminal->Create(&parent);
+    const QSize window = terminal->GetWindowSize();
+    terminal->resize(window.width() + 40, window.height() + 40);
+    parent.show();
+    std::string screen = "\x1b[H";
+    for (int row = 0; row < terminal->GetRows(); ++row) {
+        screen += "\x1b[" + std::to_string(row + 1) + ";1H";
+        for (int column = 0; column < terminal->GetColumns(); column += 20)
+            screen += "\x1b[" + std::to_string(row % 8) + "m  LOOP " + std::to_string(column) + " = 12\x1b(0qx\x1b(B\x1b[m ";
+    }
+    terminal->Display(screen);
+    QApplication::processEvents();
+    for (auto _ : state)
+        terminal->viewport()->repaint();
+}
+BENCHMARK(BM_TerminalFullRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace

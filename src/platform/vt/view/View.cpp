@@ -3,14 +3,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QVarLengthArray>
 
 #include "platform/codepage/Codepage.h"
 #include "platform/print/LinePrinter.h"
 #include "platform/ui/ColorRef.h"
+#include "platform/vt/core/Charsets.h"
 #include "platform/vt/view/KeyMap.h"
 #include "platform/vt/view/ViewAccessible.h"
 
@@ -20,7 +23,37 @@ using ui::fromColorRef;
 
 namespace {
 
-bool isBoxDrawing(uint8_t ch) { return (ch >= 'j' && ch <= 'x') || ch == '`' || ch == 'a'; }
+// The two letters of a control picture (HT, FF, CR, LF, NL, VT); none for other positions.
+const char* pictureLetters(uint8_t ch) {
+    switch (ch) {
+    case 'b': return "HT";
+    case 'c': return "FF";
+    case 'd': return "CR";
+    case 'e': return "LF";
+    case 'h': return "NL";
+    case 'i': return "VT";
+    default: return nullptr;
+    }
+}
+
+// Special graphics drawn by code: the line-drawing characters join their
+// neighbours, and few fonts have the control pictures.
+bool isDrawnByCode(uint8_t ch) {
+    return (ch >= 'j' && ch <= 'x') || ch == '`' || ch == 'a' || pictureLetters(ch) != nullptr;
+}
+
+bool isBlank(char32_t codePoint) { return codePoint == ' ' || codePoint == 0xA0; }
+
+quint32 glyphIndex(const QRawFont& font, char32_t codePoint) {
+    if (codePoint > 0xFFFF || !font.supportsCharacter(uint(codePoint)))
+        return 0;
+    const QChar character{char16_t(codePoint)};
+    quint32 glyph = 0;
+    int count = 1;
+    if (!font.glyphIndexesForChars(&character, 1, &glyph, &count) || count != 1)
+        return 0;
+    return glyph;
+}
 
 }  // namespace
 
@@ -112,7 +145,13 @@ int32_t View::GetProperty(int id) const {
 }
 
 int32_t View::SetProperty(int id, int32_t value) {
+    const bool colour =
+        id == prop::BackgroundColor || id == prop::TextColor || id == prop::BoldColor || id == prop::Inverse;
+    const int32_t before = colour ? m_core.getProperty(id) : 0;
     const int32_t result = m_core.setProperty(id, value);
+    // The engine marks only its screen's rows; the history lines in view take the colour too.
+    if (colour && m_core.getProperty(id) != before)
+        viewport()->update();
     ScheduleRefresh();
     return result;
 }
@@ -130,6 +169,13 @@ void View::SetTerminalFont(const QFont& font) {
     m_cellWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
     m_cellHeight = std::max(1, metrics.height());
     m_ascent = metrics.ascent();
+    m_rawFont = QRawFont::fromFont(m_font);
+    for (size_t byte = 0; byte < m_glyphs.size(); ++byte)
+        m_glyphs[byte] = glyphIndex(m_rawFont, cellCodePoint(Cell{uint8_t(byte), 0}));
+    for (size_t position = 0; position < m_graphicsGlyphs.size(); ++position)
+        m_graphicsGlyphs[position] = glyphIndex(m_rawFont, cellCodePoint(Cell{uint8_t(0x5F + position), AttrGraphics}));
+    m_pictureFont = m_font;
+    m_pictureFont.setPixelSize(std::max(1, m_cellHeight / 2));
     m_core.setCellSize(m_cellWidth, m_cellHeight);
     UpdateScrollBars();
     viewport()->update();
@@ -271,18 +317,10 @@ void View::PaintLine(QPainter& painter, int line, int y) const {
         const QRect rect(column * m_cellWidth, 0, (end - column) * m_cellWidth, m_cellHeight);
         if (back != (reverseScreen ? text : background))
             painter.fillRect(rect, back);
-        if ((attrs & AttrGraphics) && isBoxDrawing(cells[column].ch)) {
+        if ((attrs & AttrGraphics) && isDrawnByCode(cells[column].ch))
             PaintGraphics(painter, rect, cells[column].ch, foreground);
-        } else {
-            QString run;
-            run.reserve(end - column);
-            for (int c = column; c < end; ++c)
-                run.append(QChar(char16_t(cellCodePoint(cells[c]))));
-            if (!run.trimmed().isEmpty()) {
-                painter.setPen(foreground);
-                painter.drawText(rect.left(), m_ascent, run);
-            }
-        }
+        else
+            PaintText(painter, cells, column, end, foreground);
         if (attrs & AttrUnderline)
             painter.fillRect(QRect(rect.left(), m_cellHeight - 2, rect.width(), 1), foreground);
         if (cursorHere && (m_core.cursorStyle() == 1 || !hasFocus())) {
@@ -295,6 +333,37 @@ void View::PaintLine(QPainter& painter, int line, int y) const {
         column = end;
     }
     painter.restore();
+}
+
+quint32 View::GlyphOf(const Cell& cell) const {
+    if ((cell.attrs & AttrGraphics) && cell.ch >= 0x5F && cell.ch <= 0x7E)
+        return m_graphicsGlyphs[size_t(cell.ch - 0x5F)];
+    return m_glyphs[cell.ch];
+}
+
+void View::PaintText(QPainter& painter, const Cell* cells, int from, int to, const QColor& colour) const {
+    QVarLengthArray<quint32, 160> glyphs;
+    QVarLengthArray<QPointF, 160> positions;
+    painter.setPen(colour);
+    for (int column = from; column < to; ++column) {
+        const char32_t codePoint = cellCodePoint(cells[column]);
+        if (isBlank(codePoint))
+            continue;
+        const QPointF origin(column * m_cellWidth, m_ascent);
+        if (const quint32 glyph = GlyphOf(cells[column])) {
+            glyphs.append(glyph);
+            positions.append(origin);
+        } else {
+            // Another font has it; it still starts at its own cell.
+            painter.drawText(origin, QString(QChar(char16_t(codePoint))));
+        }
+    }
+    if (glyphs.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_rawFont);
+    run.setRawData(glyphs.constData(), positions.constData(), int(glyphs.size()));
+    painter.drawGlyphRun(QPointF(0, 0), run);
 }
 
 void View::PaintGraphics(QPainter& painter, const QRect& cell, uint8_t ch, const QColor& colour) const {
@@ -335,7 +404,17 @@ void View::PaintGraphics(QPainter& painter, const QRect& cell, uint8_t ch, const
         break;
     }
     case 'a': painter.fillRect(cell, QBrush(colour, Qt::Dense4Pattern)); break;
-    default: break;
+    default:
+        if (const char* letters = pictureLetters(ch)) {
+            // The control's two letters, the first above left, the second below right.
+            const QFontMetrics metrics(m_pictureFont);
+            painter.setFont(m_pictureFont);
+            painter.setPen(colour);
+            painter.drawText(QPointF(left, top + metrics.ascent()), QString(QLatin1Char(letters[0])));
+            painter.drawText(QPointF(x, y + metrics.ascent()), QString(QLatin1Char(letters[1])));
+            painter.setFont(m_font);
+        }
+        break;
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QRawFont>
+#include <array>
 #include <string>
 
 #include "platform/vt/core/Core.h"
@@ -91,10 +93,18 @@ private:
     void SendKeyText(const QKeyEvent& event);
     void Select(int64_t anchor, int64_t to);
     void PaintLine(QPainter& painter, int line, int y) const;
+    // Each character at its own cell, whatever the font's advance.
+    void PaintText(QPainter& painter, const Cell* cells, int from, int to, const QColor& colour) const;
     void PaintGraphics(QPainter& painter, const QRect& cell, uint8_t ch, const QColor& colour) const;
+    // The glyph of a cell in the terminal font; 0 when the font has none.
+    quint32 GlyphOf(const Cell& cell) const;
 
     Core m_core;
     QFont m_font;
+    QRawFont m_rawFont;
+    std::array<quint32, 256> m_glyphs{};         // by cp1252 byte
+    std::array<quint32, 32> m_graphicsGlyphs{};  // by special graphics position
+    QFont m_pictureFont;                         // the letters of the control pictures
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_ascent = 12;
