@@ -132,6 +132,11 @@ void CFWTerminalEmulator::OnClose() {
     StopRecording();
 }
 
+bool CFWTerminalEmulator::FramesReplyLines() const {
+    const CPartnerDevice* partner = m_server ? m_server->GetCurrentPartner() : nullptr;
+    return partner && partner->GetCategory() == PartnerCategory::Controller;
+}
+
 void CFWTerminalEmulator::OnFocusChanged(bool focused) {
     m_focused = focused;
     if (!focused)

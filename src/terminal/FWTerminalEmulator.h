@@ -59,6 +59,8 @@ public:
     void OnClose();
 
 protected:
+    // While the current partner is of category 3.
+    bool FramesReplyLines() const override;
     void OnFocusChanged(bool focused) override;
     void closeEvent(QCloseEvent* event) override;
 

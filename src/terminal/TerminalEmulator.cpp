@@ -22,6 +22,11 @@ constexpr int kToggleAutoPrint = 37003;
 constexpr int kPrintScreen = 37004;
 constexpr size_t kHelpKeywordLimit = 127;
 
+constexpr char kStx = '\x02';
+constexpr char kEtx = '\x03';
+constexpr char kEtb = '\x17';
+constexpr const char* kLineBreak = "\r\n";
+
 // The terminal types' kit ids in the order of the settings' index.
 constexpr int kTypeIds[] = {vt::prop::Tty,        vt::prop::Vt52,       vt::prop::Vt100,     vt::prop::Vt220_7Bit,
                             vt::prop::Vt220_8Bit, vt::prop::Vt320_7Bit, vt::prop::Vt320_8Bit};
@@ -95,12 +100,48 @@ int CTerminalEmulator::Create(QWidget* parent, int controlId) {
 // ---- the three connections -------------------------------------------------------------
 
 bool CTerminalEmulator::Display(const std::string& text) {
-    Write(text);
+    WriteStationText(text);
     if (m_lastCommands)
         m_lastCommands->OnTextDisplayed(text);
     // The station's output stays in view, as typing does.
     MakeCursorVisible();
     return true;
+}
+
+void CTerminalEmulator::WriteStationText(const std::string& text) {
+    const bool framed = FramesReplyLines();
+    if (!framed && !m_lineEndPending) {
+        m_framedLineOpen = false;
+        Write(text);
+        return;
+    }
+    std::string screen;
+    // Where the cursor stands depends on what went before.
+    auto atLineStart = [&] {
+        Write(screen);
+        screen.clear();
+        return GetCursorColumn() == 1;
+    };
+    for (char c : text) {
+        if (m_lineEndPending) {
+            m_lineEndPending = false;
+            if (c != '\r' && c != '\n')
+                screen += kLineBreak;
+        }
+        if (framed && c == kStx) {
+            if (!atLineStart())
+                screen += kLineBreak;
+            m_framedLineOpen = true;
+        } else if (framed && (c == kEtb || c == kEtx)) {
+            // A line the station has ended already, or no line at all, needs no break.
+            m_lineEndPending = m_framedLineOpen || !atLineStart();
+            m_framedLineOpen = false;
+        } else if (c == '\r' || c == '\n') {
+            m_framedLineOpen = false;
+        }
+        screen += c;
+    }
+    Write(screen);
 }
 
 bool CTerminalEmulator::Transmit(const std::string& text) { return Display(text); }
@@ -390,6 +431,7 @@ bool CTerminalEmulator::SetTerminalType(int index) {
 
 bool CTerminalEmulator::Clear() {
     CloseLineEditor();
+    m_lineEndPending = m_framedLineOpen = false;
     return SetProperty(vt::prop::Clear, 1);
 }
 
@@ -416,6 +458,7 @@ bool CTerminalEmulator::SetCursorKeys(bool on) {
 }
 
 bool CTerminalEmulator::Reset() {
+    m_lineEndPending = m_framedLineOpen = false;
     const bool done = SetProperty(vt::prop::Reset, 1);
     CloseLineEditor();
     return done;

@@ -157,6 +157,11 @@ public:
     bool OnCommandHelp();
 
 protected:
+    // The station frames each reply line as STX text ETB and ends the block
+    // with ETX, without line ends of its own: STX then starts a line on the
+    // screen and ETB and ETX end it; a line the station ends itself (CR or LF
+    // next) gets no second break.
+    virtual bool FramesReplyLines() const { return false; }
     // The focus entered or left the terminal (the window and its line editors).
     virtual void OnFocusChanged(bool focused);
     // Opens the edit bar or the last-commands list on a cursor key; false
@@ -176,10 +181,16 @@ protected:
 
 private:
     void FocusMoved(QWidget* from, QWidget* to);
+    // The station's text to the screen, its framed reply lines on lines of their own.
+    void WriteStationText(const std::string& text);
 
     CTerminalSettings m_settings;
     uint32_t m_completedLines = 0;
     bool m_focusWithin = false;
+    // Since STX, a framed line is being shown.
+    bool m_framedLineOpen = false;
+    // A framed line has ended; the break follows unless the station's next character is one.
+    bool m_lineEndPending = false;
     std::unique_ptr<print::LinePrinter> m_printer;
     CEditBar* m_editBar = nullptr;            // a child of the window
     CLastCommands* m_lastCommands = nullptr;  // a child of the window

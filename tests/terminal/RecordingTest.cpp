@@ -45,12 +45,37 @@ protected:
         fake.connect();
     }
 
+    // A partner device of the server, made from the text of its file.
+    CPartnerDevice* addPartner(const std::string& deviceFile) {
+        const std::string name = "d" + std::to_string(++m_devices) + ".dev";
+        dir.write(name, deviceFile);
+        auto device = std::make_unique<CPartnerDevice>(dir.path(), name);
+        device->LoadAll();
+        CPartnerDevice* partner = device.get();
+        EXPECT_TRUE(fake.server().AddPartnerDevice(std::move(device)));
+        return partner;
+    }
+
     fixtures::TempDir dir;
     fixtures::FakeCommServer fake;
     uitest::MessageBoxes boxes;
     termtest::Parent parent;
     CFWTerminalEmulator* terminal = new CFWTerminalEmulator(&fake.server());
+
+private:
+    int m_devices = 0;
 };
+
+// The record file's lines without their trailing blanks.
+std::vector<std::string> recordedLines(const std::string& file) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = file.find("\r\r\n", start)) != std::string::npos; start = end + 3) {
+        const std::string line = file.substr(start, end - start);
+        lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -175,19 +200,9 @@ TEST_F(Recording, AnUpKeyOpeningTheEditBarSendsTheCurrentPartnersAbortCommandFir
     terminal->resize(700, 400);
     parent.show();
     terminal->GetSettings()->SetCursorKeys(1);
-    int number = 0;
     for (const Case& c : cases) {
         fake.receive("x");  // the terminal holds the port
-        CPartnerDevice* partner = nullptr;
-        if (c.device) {
-            const std::string name = "d" + std::to_string(++number) + ".dev";
-            dir.write(name, c.device);
-            auto device = std::make_unique<CPartnerDevice>(dir.path(), name);
-            device->LoadAll();
-            partner = device.get();
-            ASSERT_TRUE(fake.server().AddPartnerDevice(std::move(device)));
-        }
-        fake.server().SetCurrentPartner(partner);
+        fake.server().SetCurrentPartner(c.device ? addPartner(c.device) : nullptr);
         fake.takeSent();
         parent.activateWindow();
         terminal->setFocus();
@@ -201,3 +216,72 @@ TEST_F(Recording, AnUpKeyOpeningTheEditBarSendsTheCurrentPartnersAbortCommandFir
         fake.rxTimeout(60);
     }
 }
+
+// A category-3 station frames each reply line as STX text ETB and ends the
+// block with ETX, without line ends: each line then stands on its own on the
+// screen and in the record file, and a station that sends its own line ends
+// gets no blank lines. The bytes reach the terminal one at a time, and in the
+// pieces the table splits them into.
+struct FramingCase {
+    const char* name;
+    int category;  // 0: no current partner
+    std::vector<std::string> pieces;
+    std::vector<std::string> recorded;
+    std::vector<std::string> screen;  // the first rows
+};
+
+void PrintTo(const FramingCase& c, std::ostream* os) { *os << c.name; }
+
+class FramedReplies : public Recording, public testing::WithParamInterface<FramingCase> {};
+
+TEST_P(FramedReplies, StandOnLinesOfTheirOwnWhileThePartnerIsOfCategory3) {
+    const FramingCase& c = GetParam();
+    if (c.category)
+        fake.server().SetCurrentPartner(
+            addPartner("[Device]\r\nCategory=" + std::to_string(c.category) + "\r\nName=Station\r\n"));
+    ASSERT_TRUE(terminal->SetLogFileName(dir.file("record.log")));
+    ASSERT_TRUE(terminal->StartRecording(false));
+    for (const std::string& piece : c.pieces)
+        fake.receive(piece);
+    terminal->StopRecording();
+    EXPECT_EQ(recordedLines(dir.read("record.log")), c.recorded);
+    std::vector<std::string> screen;
+    for (size_t row = 1; row <= c.screen.size(); ++row) {
+        const std::string line = terminal->GetLineText(terminal->GetHistoryRows() + int(row));
+        screen.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+    }
+    EXPECT_EQ(screen, c.screen);
+}
+
+const std::string kList = "\x02PROGRAM 1\x17\x02" "10 LOAD X1\x17\x02" "END\x17\x03";
+
+INSTANTIATE_TEST_SUITE_P(
+    Recording, FramedReplies,
+    testing::Values(
+        FramingCase{"category 3: a listing after its echo",
+                    3,
+                    {"LIST ALL\r\n" + kList},
+                    {"LIST ALL", "PROGRAM 1", "10 LOAD X1", "END"},
+                    {"LIST ALL", "PROGRAM 1", "10 LOAD X1", "END", ""}},
+        FramingCase{"category 3: echoes without line ends between replies",
+                    3,
+                    {"DIR\x02PROGRAM 1\x17\x03", "FOO", "\x02" "ERROR 20 UNKNOWN STATEMENT\x17\x03", "SHOW FREE"},
+                    {"DIR", "PROGRAM 1", "FOO", "ERROR 20 UNKNOWN STATEMENT"},
+                    {"DIR", "PROGRAM 1", "FOO", "ERROR 20 UNKNOWN STATEMENT", "SHOW FREE"}},
+        FramingCase{"category 3: the station's own line ends, the next one in another piece",
+                    3,
+                    {"\x02" "A\x17", "\r\n\x02" "B\x17\r", "\n\x03", "12> "},
+                    {"A", "B"},
+                    {"A", "B", "12>"}},
+        FramingCase{"category 3: an empty reply line",
+                    3,
+                    {"\x02\x17\x02" "B\x17\x03"},
+                    {"", "B"},
+                    {"", "B", ""}},
+        FramingCase{"category 4: lines and the prompt",
+                    4,
+                    {"LIST ALL\r\nPROGRAM 1\r\n10 LOAD X1\r\n12> "},
+                    {"LIST ALL", "PROGRAM 1", "10 LOAD X1"},
+                    {"LIST ALL", "PROGRAM 1", "10 LOAD X1", "12>"}},
+        FramingCase{"category 4: framing bytes as they come", 4, {kList}, {}, {"PROGRAM 110 LOAD X1END", ""}},
+        FramingCase{"no partner: framing bytes as they come", 0, {kList}, {}, {"PROGRAM 110 LOAD X1END", ""}}));
