@@ -221,6 +221,11 @@ void CTerminalEmulator::PlaceLineEditors() {
 }
 
 void CTerminalEmulator::keyPressEvent(QKeyEvent* event) {
+    // A key reaches the window that has the keyboard, also while the system
+    // has made no window of the program the active one (without a window
+    // manager), when the application reports no focus widget at all.
+    if (!m_focusWithin)
+        FocusMoved(nullptr, this);
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     if (key == Qt::Key_Escape && noModifiers(modifiers)) {

@@ -201,19 +201,29 @@ TEST_F(Recording, AnUpKeyOpeningTheEditBarSendsTheCurrentPartnersAbortCommandFir
     parent.show();
     terminal->GetSettings()->SetCursorKeys(1);
     for (const Case& c : cases) {
-        fake.receive("x");  // the terminal holds the port
         fake.server().SetCurrentPartner(c.device ? addPartner(c.device) : nullptr);
-        fake.takeSent();
-        parent.activateWindow();
-        terminal->setFocus();
-        QApplication::processEvents();
-        ASSERT_TRUE(terminal->IsFocused());
-        QTest::keyClick(terminal, Qt::Key_Up);
-        EXPECT_TRUE(terminal->GetEditBar()->IsShown()) << (c.device ? c.device : "(none)");
-        EXPECT_EQ(fake.takeSent(), c.sent) << (c.device ? c.device : "(none)");
-        terminal->GetEditBar()->Hide();
-        fake.txDone();
-        fake.rxTimeout(60);
+        // The keyboard given to the terminal, or coming to it while the system
+        // has made no window active (no window manager): it has the focus either way.
+        for (const bool activeWindow : {true, false}) {
+            fake.receive("x");  // the terminal holds the port
+            fake.takeSent();
+            QApplication::setActiveWindow(&parent);
+            terminal->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(terminal->IsFocused());
+            if (!activeWindow) {
+                QApplication::setActiveWindow(nullptr);
+                QApplication::processEvents();
+                ASSERT_FALSE(terminal->IsFocused());
+            }
+            const std::string name = std::string(c.device ? c.device : "(none)") + (activeWindow ? "" : ", no active window");
+            QTest::keyClick(terminal, Qt::Key_Up);
+            EXPECT_TRUE(terminal->GetEditBar()->IsShown()) << name;
+            EXPECT_EQ(fake.takeSent(), c.sent) << name;
+            terminal->GetEditBar()->Hide();
+            fake.txDone();
+            fake.rxTimeout(60);
+        }
     }
 }
 
