@@ -394,7 +394,8 @@ bool CTerminalEmulator::PasteClipboard() {
             QApplication::beep();  // characters the station's code page cannot hold
         return false;
     }
-    for (const std::string& piece : PastePieces(text->substr(0, text->find('\0'))))
+    // Characters of the national set go out as the 7-bit codes they stand on, as typed keys do.
+    for (const std::string& piece : PastePieces(core().typedBytes(text->substr(0, text->find('\0')))))
         Transmit(piece);
     return true;
 }

@@ -189,6 +189,15 @@ TEST_F(TerminalWindow, PasteGoesOutInPiecesSplitAtLineEndsWithWindowsLineBreaks)
     EXPECT_EQ(CTerminalEmulator::PastePieces(std::string(300, 'x')).size(), 2u);
 }
 
+TEST_F(TerminalWindow, PastedCharactersOfTheNationalSetGoOutAsItsSevenBitCodes) {
+    constexpr int kGerman = 6;
+    ASSERT_TRUE(terminal->SetVTCharSet(kGerman));
+    // What the screen shows for the station's A[B, copied and pasted back.
+    QApplication::clipboard()->setText(QString::fromUtf8("A\u00c4B \u00e4\u00f6\u00fc\u00df\n"));
+    ASSERT_TRUE(terminal->PasteClipboard());
+    EXPECT_EQ(terminal->take(), "A[B {|}~\r\n");
+}
+
 TEST_F(TerminalWindow, WordAtTheCursorIsTheOneUnderItOrTheNearestToItsLeft) {
     const std::pair<const char*, const char*> cases[] = {
         {"SHOW FREE\x1b[1;3H", "SHOW"},
