@@ -12,6 +12,7 @@
 #include "platform/ui/CommandIds.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
+#include "fixtures/ForeignLock.h"
 #include "fixtures/ui/UiTesting.h"
 #include "textdoc/BasicTextDocument.h"
 #include "textdoc/BasicTextViewer.h"
@@ -103,6 +104,33 @@ TEST_F(TextDocuments, ASecondDocumentOnAHeldFileOpensReadOnlyWithTheMessage) {
     EXPECT_EQ(walk(*second), walk(*first));
     EXPECT_TRUE(second->GetView()->isReadOnly());
     EXPECT_FALSE(first->GetView()->isReadOnly());
+}
+
+TEST_F(TextDocuments, AFileLockedByAnotherProgramOpensReadOnlyAtOnceAndSavesAsAnother) {
+    using Kind = fixtures::ForeignLock::Kind;
+    for (Kind kind : {Kind::LockfWholeFile, Kind::PastTheEnd, Kind::FlockExclusive}) {
+        SCOPED_TRACE(fixtures::ForeignLock::Name(kind));
+        std::string locked = program.dir().write("locked.tml", "LIST\r\nEND\r\n");
+        // Waiting for the lock would open the file only once the holder gives up, read-write.
+        fixtures::ForeignLock lock(locked, kind);
+        ASSERT_TRUE(lock.held());
+        size_t before = boxes.shown().size();
+        CBasicTextDocument* doc = open(locked);
+        ASSERT_TRUE(doc);
+        EXPECT_TRUE(doc->IsReadOnly());
+        EXPECT_TRUE(doc->GetView()->isReadOnly());
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        EXPECT_EQ(boxes.lastText(), readOnlyText(locked, "The file will be opened read only."));
+        EXPECT_EQ(walk(*doc), (std::vector<std::string>{"LIST\r", "END\r"}));
+        // Save leads to Save As, whose file the document then holds.
+        std::string copy = program.dir().file("copy.tml");
+        dialogs.choose(copy);
+        EXPECT_TRUE(program.mainFrame().RunCommand(ui::cmd::FileSave));
+        EXPECT_EQ(program.dir().read("copy.tml"), "LIST\r\nEND\r\n");
+        EXPECT_FALSE(doc->IsReadOnly());
+        EXPECT_FALSE(fileshare::SharedFile::openDenyWrite(copy, false));
+        doc->OnCloseDocument();
+    }
 }
 
 TEST_F(TextDocuments, AReadOnlyDocumentRefusesItsOwnPathAndSavesAsAnother) {

@@ -8,6 +8,7 @@
 
 #include "TrendWatchTestSupport.h"
 #include "comm/CommunicationServer.h"
+#include "fixtures/ForeignLock.h"
 #include "fixtures/TempDir.h"
 #include "trend/CurvePropertiesDlg.h"
 #include "trend/model/TrendWatchProfile.h"
@@ -269,6 +270,27 @@ TEST_F(TrendWatchDocTest, SavesTheProfileAndOpensItAgain) {
     EXPECT_EQ(reopened.GetCurve(1)->GetColor(), 0x0000FFu);
     EXPECT_FALSE(reopened.HasData());
     EXPECT_FALSE(reopened.IsModified());
+}
+
+TEST_F(TrendWatchDocTest, AProfileLockedByAnotherProgramOpensReadOnlyAtOnceAndSavesOnlyElsewhere) {
+    uitest::MessageBoxes boxes;
+    twp::Curves curves;
+    curves.push_back(std::make_unique<CTrendWatchCurve>("A", "Inlet", "bar", 0, 5));
+    const std::string bytes = twp::Write(curves);
+    const std::string path = dir.write("plant.twp", bytes);
+    fixtures::ForeignLock lock(path, fixtures::ForeignLock::Kind::LockfWholeFile);
+    ASSERT_TRUE(lock.held());
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_TRUE(doc.IsReadOnly());
+    EXPECT_EQ(doc.GetCurveCount(), 1);
+    EXPECT_EQ(boxes.lastText(), QString::fromStdString("The document :\n\"" + path +
+                                                       "\"\n is read only or is in use by another application.\n\n"
+                                                       "The file will be opened read only."));
+    EXPECT_FALSE(doc.OnSaveDocument(path));
+    EXPECT_TRUE(boxes.lastText().endsWith("Save the document with a different name."));
+    EXPECT_EQ(dir.read("plant.twp"), bytes);
+    ASSERT_TRUE(doc.OnSaveDocument(dir.file("copy.twp")));
+    EXPECT_FALSE(doc.IsReadOnly());
 }
 
 TEST_F(TrendWatchDocTest, AForeignOrNewerFileDoesNotOpenAndStaysAsItWas) {

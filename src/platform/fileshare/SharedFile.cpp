@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -15,50 +16,81 @@ namespace fileshare {
 namespace {
 
 constexpr off_t kWriteAccess = off_t(1) << 62;
-constexpr off_t kDenyWrite = kWriteAccess + 1;
-constexpr off_t kGate = kWriteAccess + 2;
+constexpr off_t kShareLocks = 2;  // W and D
+constexpr off_t kToTheEnd = 0;    // a lock's length that reaches past any offset
 
-struct flock rangeLock(short type, off_t start, off_t length) {
+// Never waits: a lock held elsewhere fails at once with EAGAIN or EACCES.
+bool setLock(int fd, short type, off_t start, off_t length) {
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = start;
     lock.l_len = length;
-    return lock;
-}
-
-bool setLock(int fd, short type, off_t start, off_t length, bool wait) {
-    struct flock lock = rangeLock(type, start, length);
     int rc;
     do {
-        rc = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+        rc = fcntl(fd, F_OFD_SETLK, &lock);
     } while (rc != 0 && errno == EINTR);
     return rc == 0;
 }
 
-// True when another description holds a lock on the byte at start.
-bool heldByOther(int fd, off_t start) {
-    struct flock lock = rangeLock(F_WRLCK, start, 1);
-    if (fcntl(fd, F_OFD_GETLK, &lock) != 0)
-        return false;
-    return lock.l_type != F_UNLCK;
-}
+bool heldElsewhere(int error) { return error == EAGAIN || error == EACCES || error == EWOULDBLOCK; }
 
 bool locksUnsupported(int error) { return error == ENOLCK || error == EINVAL || error == EOPNOTSUPP; }
 
 int openFd(const std::string& path, int flags) {
     int fd;
+    // Without waiting for a peer of a FIFO or the carrier of a device.
     do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
-    // A directory opens for reading, but it is no document.
+    if (fd < 0)
+        return -1;
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0 || ::fstat(fd, &st) != 0) {
+        int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    // A directory opens for reading, but it is no document.
+    if (S_ISDIR(st.st_mode)) {
         ::close(fd);
         errno = EISDIR;
         return -1;
     }
     return fd;
+}
+
+// Another program's flock on the file, shared or exclusive.
+bool flockedElsewhere(int fd) {
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        return heldElsewhere(errno);
+    ::flock(fd, LOCK_UN);
+    return false;
+}
+
+// Takes the read locks on W and D in one step: the whole file is write-locked
+// first, which fails while anyone else holds any lock on it (another
+// instance's W and D, another program's lock on its contents or the whole
+// file), and then only W and D stay locked, for reading. Answers 0 or the
+// error; EBUSY where the file is held elsewhere.
+int takeShareLocks(int fd) {
+    if (flockedElsewhere(fd))
+        return EBUSY;
+    if (!setLock(fd, F_WRLCK, 0, kToTheEnd))
+        return heldElsewhere(errno) ? EBUSY : errno;
+    // Narrowing a lock of our own never conflicts; it can only lack memory.
+    if (setLock(fd, F_RDLCK, kWriteAccess, kShareLocks) && setLock(fd, F_UNLCK, 0, kWriteAccess) &&
+        setLock(fd, F_UNLCK, kWriteAccess + kShareLocks, kToTheEnd))
+        return 0;
+    int e = errno;
+    setLock(fd, F_UNLCK, 0, kToTheEnd);
+    return e;
 }
 
 // The folder's permissions, not the disk, keep a new file out of it.
@@ -101,23 +133,13 @@ std::unique_ptr<SharedFile> SharedFile::openDenyWrite(const std::string& path, b
         report(error, errno);
         return nullptr;
     }
-    if (!setLock(fd, F_WRLCK, kGate, 1, true)) {
-        int e = errno;
+    if (int e = takeShareLocks(fd); e != 0) {
         if (locksUnsupported(e)) {
             os::logWarning("fileshare", "no open-file-description locks on " + path + "; opened without share modes");
             return std::unique_ptr<SharedFile>(new SharedFile(fd, path, false));
         }
         ::close(fd);
         report(error, e);
-        return nullptr;
-    }
-    bool refused = heldByOther(fd, kWriteAccess) || heldByOther(fd, kDenyWrite);
-    bool taken = !refused && setLock(fd, F_RDLCK, kWriteAccess, 2, false);
-    int e = errno;
-    setLock(fd, F_UNLCK, kGate, 1, false);
-    if (!taken) {
-        ::close(fd);
-        report(error, refused ? EBUSY : e);
         return nullptr;
     }
     return std::unique_ptr<SharedFile>(new SharedFile(fd, path, false));
@@ -187,7 +209,7 @@ bool SharedFile::replaceContents(std::string_view bytes, int* error) {
     }
     // The new file is held (and so denied to other writers) before anyone can
     // find it under the document's name.
-    bool locked = setLock(fd, F_RDLCK, kWriteAccess, 2, false) || locksUnsupported(errno);
+    bool locked = setLock(fd, F_RDLCK, kWriteAccess, kShareLocks) || locksUnsupported(errno);
     if (::fchown(fd, held.st_uid, held.st_gid) != 0)
         (void)!::fchown(fd, uid_t(-1), held.st_gid);
     bool ok = locked && ::fchmod(fd, held.st_mode & 07777) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0 &&
@@ -261,7 +283,9 @@ bool SharedFile::close(int* error) {
 
 bool SharedFile::replaceInPlace(std::string_view bytes) {
     // Other instances see the rewrite as one locked change of the contents.
-    bool locked = setLock(m_fd, F_WRLCK, 0, kWriteAccess, true);
+    bool locked = setLock(m_fd, F_WRLCK, 0, kWriteAccess);
+    if (!locked && heldElsewhere(errno))
+        errno = EBUSY;
     if (!locked && !locksUnsupported(errno))
         return false;
     // The space is taken before the old contents are touched, so a full disk
@@ -273,7 +297,7 @@ bool SharedFile::replaceInPlace(std::string_view bytes) {
     ok = ok && writeAll(m_fd, bytes) && ::ftruncate(m_fd, off_t(bytes.size())) == 0 && ::fsync(m_fd) == 0;
     int e = errno;
     if (locked)
-        setLock(m_fd, F_UNLCK, 0, kWriteAccess, false);
+        setLock(m_fd, F_UNLCK, 0, kWriteAccess);
     errno = e;
     return ok;
 }

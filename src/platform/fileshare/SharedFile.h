@@ -4,9 +4,11 @@
 // read-only everywhere else. The locks sit on byte ranges far past any file's
 // end, so they never touch the contents:
 //   W  (2^62)      held by every description opened with write access;
-//   D  (2^62 + 1)  held by every description that denies write to others;
-//   G  (2^62 + 2)  a gate, write-locked around each probe-and-take.
-// Files held by programs that do not take these locks are not detected.
+//   D  (2^62 + 1)  held by every description that denies write to others.
+// No call waits for another process: a lock held elsewhere refuses at once.
+// Another program's lock on the file (fcntl, lockf or flock, shared or
+// exclusive) counts as holding it; a program that opens a file without
+// locking it is not detected.
 
 #include <memory>
 #include <string>
@@ -21,8 +23,9 @@ public:
     SharedFile& operator=(const SharedFile&) = delete;
 
     // Read and write access, denying write access to others. Fails (null, errno
-    // in *error) when the file cannot be opened for writing or another
-    // description has it open for writing. With create, a missing file is made;
+    // in *error) when the file cannot be opened for writing, or with EBUSY when
+    // another description has it open for writing or another program holds a
+    // lock on it. With create, a missing file is made;
     // an existing one keeps its bytes until the holder writes. A directory is
     // refused with EISDIR.
     static std::unique_ptr<SharedFile> openDenyWrite(const std::string& path, bool create, int* error = nullptr);
@@ -43,9 +46,9 @@ public:
     // renamed over the file (through a symbolic link, over its target); the
     // folder is synced and this object holds the new file from then on. Only
     // where the folder refuses the temporary file is the file rewritten in
-    // place, under a write lock over its contents. On failure (errno in
-    // *error) the file is as it was, but for a failing disk in the in-place
-    // case.
+    // place, under a write lock over its contents (EBUSY where another
+    // program holds a lock there). On failure (errno in *error) the file is
+    // as it was, but for a failing disk in the in-place case.
     bool replaceContents(std::string_view bytes, int* error = nullptr);
 
     // A log written line by line: emptying (a regular file only; a device

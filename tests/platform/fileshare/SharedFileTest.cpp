@@ -1,16 +1,23 @@
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fixtures/ForeignLock.h"
 #include "fixtures/TempDir.h"
 #include "platform/fileshare/SharedFile.h"
 
 using fileshare::SharedFile;
+
+namespace fixtures {
+void PrintTo(ForeignLock::Kind kind, std::ostream* out) { *out << ForeignLock::Name(kind); }
+}  // namespace fixtures
 
 namespace {
 
@@ -78,6 +85,64 @@ TEST_F(SharedFileTest, SecondWriterIsRefusedUntilTheFirstCloses) {
     EXPECT_EQ(bytes, "LIST\r\n");
     first.reset();
     EXPECT_TRUE(SharedFile::openDenyWrite(path, false));
+}
+
+// Another program's lock of any kind refuses a writer at once, without
+// waiting for it; reading goes on, and the file is free once the lock goes.
+class ForeignLockTest : public ::testing::TestWithParam<fixtures::ForeignLock::Kind> {
+protected:
+    fixtures::TempDir dir;
+    std::string path = dir.write("doc.tml", "LIST\r\n");
+};
+
+TEST_P(ForeignLockTest, RefusesAWriterAtOnceAndLetsAReaderIn) {
+    fixtures::ForeignLock lock(path, GetParam());
+    ASSERT_TRUE(lock.held());
+    int error = 0;
+    // A writer that waited would get the file only when the holder gives up.
+    EXPECT_FALSE(SharedFile::openDenyWrite(path, false, &error));
+    EXPECT_EQ(error, EBUSY);
+    EXPECT_FALSE(SharedFile::openDenyWrite(path, true, &error));
+    EXPECT_EQ(error, EBUSY);
+    auto reader = SharedFile::openReadOnly(path);
+    ASSERT_TRUE(reader);
+    std::string bytes;
+    ASSERT_TRUE(reader->readAll(bytes));
+    EXPECT_EQ(bytes, "LIST\r\n");
+    lock.Release();
+    auto writer = SharedFile::openDenyWrite(path, false);
+    ASSERT_TRUE(writer);
+    // What a writer holds is no foreign lock to the next one: it is refused for being held.
+    EXPECT_FALSE(SharedFile::openDenyWrite(path, false, &error));
+    EXPECT_EQ(error, EBUSY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ForeignLockTest,
+                         ::testing::Values(fixtures::ForeignLock::Kind::LockfWholeFile,
+                                           fixtures::ForeignLock::Kind::SharedWholeFile,
+                                           fixtures::ForeignLock::Kind::ContentsRange,
+                                           fixtures::ForeignLock::Kind::PastTheEnd,
+                                           fixtures::ForeignLock::Kind::FlockExclusive,
+                                           fixtures::ForeignLock::Kind::FlockShared),
+                         [](const auto& kind) { return std::string(fixtures::ForeignLock::Name(kind.param)); });
+
+TEST_F(SharedFileTest, AFifoOpensWithoutWaitingForAWriter) {
+    std::string fifo = dir.file("pipe.tml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A writer comes late, so an open that waits for one ends in the end.
+    pid_t late = ::fork();
+    if (late == 0) {
+        ::sleep(30);
+        ::_exit(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK) >= 0 ? 0 : 1);
+    }
+    auto reader = SharedFile::openReadOnly(fifo);
+    ::kill(late, SIGKILL);
+    int status = 0;
+    ::waitpid(late, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the open waited for a writer";
+    ASSERT_TRUE(reader);
+    std::string bytes;
+    EXPECT_FALSE(reader->readAll(bytes)) << "a pipe is no document";
 }
 
 TEST_F(SharedFileTest, AReaderDoesNotKeepAWriterOut) {
@@ -223,27 +288,69 @@ TEST_F(SharedFileTest, AFailingWriteLeavesTheOldFileAsItWas) {
     EXPECT_EQ(sizesIn(dir.path(), "doc.tml").first, 0) << "no temporary file is left";
 }
 
-TEST_F(SharedFileTest, AFolderThatRefusesNewFilesIsSavedInPlace) {
-    std::string folder = dir.file("locked");
-    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    std::string inside = dir.write("locked/doc.tml", "OLD\r\n");
-    // The folder is the user's but closed to new files; as root the check runs as another user.
+// A document in a folder that is the user's but closed to new files; as
+// root the saving runs in a child as another user.
+struct ClosedFolder {
+    explicit ClosedFolder(const fixtures::TempDir& dir) {
+        folder = dir.file("locked");
+        EXPECT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        inside = dir.write("locked/doc.tml", "OLD\r\n");
+        EXPECT_EQ(::chmod(dir.path().c_str(), 0711), 0);
+        EXPECT_EQ(::chown(folder.c_str(), user, gid_t(-1)), 0);
+        EXPECT_EQ(::chown(inside.c_str(), user, gid_t(-1)), 0);
+        EXPECT_EQ(::chmod(folder.c_str(), 0500), 0);
+    }
+    ~ClosedFolder() { ::chmod(folder.c_str(), 0700); }
+    // In the child, before it touches the file.
+    bool becomeUser() const { return ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(user) == 0); }
+
     const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0711), 0);
-    ASSERT_EQ(::chown(folder.c_str(), user, gid_t(-1)), 0);
-    ASSERT_EQ(::chown(inside.c_str(), user, gid_t(-1)), 0);
-    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
-    ino_t before = statOf(inside).st_ino;
+    std::string folder, inside;
+};
+
+TEST_F(SharedFileTest, AFolderThatRefusesNewFilesIsSavedInPlace) {
+    ClosedFolder closed(dir);
+    ino_t before = statOf(closed.inside).st_ino;
     int status = inChild([&] {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(user) != 0))
+        if (!closed.becomeUser())
             return 2;
-        auto file = SharedFile::openDenyWrite(inside, false);
+        auto file = SharedFile::openDenyWrite(closed.inside, false);
         return file && file->replaceContents("NEW AND LONGER\r\n") ? 0 : 1;
     });
-    ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(dir.read("locked/doc.tml"), "NEW AND LONGER\r\n");
-    EXPECT_EQ(statOf(inside).st_ino, before);
+    EXPECT_EQ(statOf(closed.inside).st_ino, before);
+}
+
+TEST_F(SharedFileTest, AnInPlaceSaveUnderAnotherProgramsLockFailsAtOnce) {
+    ClosedFolder closed(dir);
+    int opened[2], go[2];
+    ASSERT_EQ(::pipe(opened), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t saver = ::fork();
+    if (saver == 0) {
+        auto file = closed.becomeUser() ? SharedFile::openDenyWrite(closed.inside, false) : nullptr;
+        char signal = file ? 1 : 0, ignored = 0;
+        if (::write(opened[1], &signal, 1) != 1 || !file || ::read(go[0], &ignored, 1) != 1)
+            ::_exit(2);
+        // Another program locks the contents after the document was opened.
+        int error = 0;
+        bool saved = file->replaceContents("NEW\r\n", &error);
+        ::_exit(saved ? 0 : error == EBUSY ? 1 : 3);
+    }
+    char signal = 0;
+    ASSERT_EQ(::read(opened[0], &signal, 1), 1);
+    std::optional<fixtures::ForeignLock> lock;
+    if (signal == 1)
+        lock.emplace(closed.inside, fixtures::ForeignLock::Kind::ContentsRange);
+    EXPECT_TRUE(lock && lock->held());
+    ASSERT_EQ(::write(go[1], &signal, 1), 1);
+    int status = 0;
+    ::waitpid(saver, &status, 0);
+    for (int fd : {opened[0], opened[1], go[0], go[1]})
+        ::close(fd);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(dir.read("locked/doc.tml"), "OLD\r\n");
 }
 
 TEST_F(SharedFileTest, ADirectoryIsNoDocument) {
