@@ -186,6 +186,8 @@ void CTrendWatchView::OnUpdate(ui::CView*, int hint, rtti::Object* object) {
     case TrendWatchHint::AcquisitionStopped:
         if (plot->IsPaused())
             TogglePause();
+        // No later value would bring them.
+        plot->GetChartWnd()->DrawPending();
         break;
     }
 }

@@ -122,6 +122,34 @@ TEST_F(TrendWatchViewTest, ThePlotFollowsTheDocument) {
     EXPECT_FALSE(legend().FindItem(nullptr));
 }
 
+TEST_F(TrendWatchViewTest, AfterStopEveryValueTheLegendShowsIsDrawn) {
+    ASSERT_TRUE(doc.AddCurve("Outlet", "TI102", "degC", 0, 1));
+    replies = {{"TI101", "21.5"}, {"FI12", "3.27"}, {"TI102", "19"}};
+    doc.StartAcquisition();
+    pollAt(1001);
+    replies = {{"TI101", "22.5"}, {"FI12", "3.1"}, {"TI102", "20"}};
+    pollAt(1004);
+    doc.StopAcquisition();
+    const chart::Widget& widget = *chart().GetChartWidget();
+    for (int s = 0; s < doc.GetCurveCount(); ++s) {
+        const CCurve& curve = *doc.GetCurve(s);
+        ASSERT_EQ(curve.GetLastTime(), 1004) << curve.GetName();
+        int last = -1;
+        for (int p = 0; p < widget.model().pointCount(); ++p)
+            if (chart::hasValue(widget.model().value(chart().FindSeries(&curve), p)))
+                last = p;
+        ASSERT_GE(last, 0) << curve.GetName();
+        const int series = chart().FindSeries(&curve);
+        CValue newest;
+        curve.GetValue(curve.GetValueCount() - 1, newest);
+        EXPECT_EQ(widget.model().value(series, last), newest.GetValue()) << curve.GetName();
+        EXPECT_EQ(chart().GetVisibleWindow().start + int64_t(widget.model().xValue(series, last)), 1004)
+            << curve.GetName();
+        EXPECT_TRUE(legend().FindItem(&curve)->GetText().find(newest.GetValueText(curve.GetDecimals())) != std::string::npos)
+            << curve.GetName();
+    }
+}
+
 TEST_F(TrendWatchViewTest, DiscardedDataLeavesNothingDrawn) {
     for (int64_t t = 1000; t < 1060; t += 4) {
         ASSERT_TRUE(doc.OnNewValue("TI101", CValue(t, 21.5, 0)));

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QRubberBand>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -33,6 +34,8 @@ constexpr int kScrollbarElement = 10;
 constexpr int kXAxisElement = 4;
 constexpr int kPointNamesElement = 6;
 constexpr int kLegendElement = 11;
+// How often a held-back value looks whether its refresh interval has passed.
+constexpr int kPendingCheckMs = 250;
 
 // The chart element that an element id of the settings file styles.
 std::optional<Element> chartElement(int id) {
@@ -87,6 +90,11 @@ bool CChartWnd::Create(QWidget* parent, int gallery, int32_t typeBits, bool scro
     m_chart->setTitle(chart::Title::Bottom, "");
     m_rubberBand = new QRubberBand(QRubberBand::Rectangle, m_chart);
     m_scrollBar = new CAdvancedScrollBar(this, m_clock());
+    m_pendingTimer = new QTimer(this);
+    m_pendingTimer->setObjectName(QStringLiteral("pendingValues"));
+    m_pendingTimer->setSingleShot(true);
+    m_pendingTimer->setInterval(kPendingCheckMs);
+    connect(m_pendingTimer, &QTimer::timeout, this, &CChartWnd::OnPendingCheck);
     connect(m_scrollBar, &CAdvancedScrollBar::notified, this, &CChartWnd::OnScrollBar);
     Layout();
     m_chart->show();
@@ -316,11 +324,12 @@ void CChartWnd::ScrollToEnd() {
 void CChartWnd::RefreshData() {
     if (!m_chart)
         return;
+    m_pending = false;
     const int g = m_chart->model().gallery();
     if (chart::gallery::isCountView(g)) {
         FillCounts();
     } else if (g == chart::gallery::Scatter) {
-        FillScatter(-1);
+        FillScatter(true);
         if (AnyValues())
             UpdateScrollRange(true);
     } else {
@@ -352,7 +361,7 @@ void CChartWnd::FillSampled() {
     m_chart->closeData(chart::DataKind::Values, chart::Close::Repaint);
 }
 
-int CChartWnd::FillScatter(int series) {
+void CChartWnd::FillScatter(bool repaint) {
     const TimeWindow window = GetVisibleWindow();
     if (!AnyValues()) {
         // Values discarded meanwhile must not stay drawn.
@@ -363,13 +372,13 @@ int CChartWnd::FillScatter(int series) {
             m_chart->setValue(s, 0, chart::kNoValue);
             m_chart->setXValue(s, 0, 0.0);
         }
-        const chart::Close close = series >= 0 ? chart::Close::NoRepaint : chart::Close::Repaint;
+        const chart::Close close = repaint ? chart::Close::Repaint : chart::Close::NoRepaint;
         m_chart->closeData(chart::DataKind::Values, close);
         m_chart->closeData(chart::DataKind::XValues, close);
         m_chart->setAxisValue(AxisValue::XMin, 0);
         m_chart->setAxisValue(AxisValue::XMax, double(window.Span()));
         m_chart->setAxisValue(AxisValue::XStep, double(LabelStep()));
-        return -1;
+        return;
     }
     const bool steps = m_chart->model().stepLines();
     const int n = chartdata::ScatterPointCount(Curves(), window, steps);
@@ -385,32 +394,30 @@ int CChartWnd::FillScatter(int series) {
         m_series[size_t(s)].firstNew = points.firstNew;
         m_series[size_t(s)].last = points.last;
     }
-    if (series >= 0) {
+    if (!repaint) {
         m_chart->closeData(chart::DataKind::Values, chart::Close::NoRepaint);
         m_chart->closeData(chart::DataKind::XValues, chart::Close::NoRepaint);
-        return m_series[size_t(series)].firstNew;
+        return;
     }
     m_chart->closeData(chart::DataKind::Values, chart::Close::Repaint);
     m_chart->closeData(chart::DataKind::XValues, chart::Close::Repaint);
     m_chart->setAxisValue(AxisValue::XMin, 0);
     m_chart->setAxisValue(AxisValue::XMax, double(window.Span()));
     m_chart->setAxisValue(AxisValue::XStep, double(LabelStep()));
-    return -1;
 }
 
-// Repaints only around the points that are new since the last refresh.
-void CChartWnd::IncrementalUpdate(int series) {
+void CChartWnd::IncrementalUpdate() {
+    m_pending = false;
     if (!m_filledOnce) {
         m_filledOnce = true;
-        FillScatter(-1);
+        FillScatter(true);
         return;
     }
-    FillScatter(series);
+    FillScatter(false);
     QRect box;
+    // From the point before the new ones; a series of new points only, whole.
     for (size_t s = 0; s < m_series.size(); ++s) {
-        if (m_series[s].firstNew < 0)
-            continue;
-        for (int p = m_series[s].firstNew; p <= m_series[s].last; ++p)
+        for (int p = std::max(0, m_series[s].firstNew); p <= m_series[s].last; ++p)
             if (chart::hasValue(m_chart->model().value(int(s), p)))
                 box |= QRect(m_chart->pixelOfPoint(int(s), p), QSize(1, 1));
     }
@@ -423,7 +430,6 @@ void CChartWnd::OnNewValue(CCurve* curve) {
     if (series < 0 || curve->IsHidden() || m_paused || curve->GetValueCount() == 0)
         return;
     const int64_t t = curve->GetLastTime();
-    const int64_t interval = ScatterGallery() ? kScatterRefreshInterval : kRefreshInterval;
     if (t > GetVisibleWindow().end) {
         UpdateScrollRange(true);
         ScrollToEnd();
@@ -432,13 +438,45 @@ void CChartWnd::OnNewValue(CCurve* curve) {
     } else if (ExtendAxisForValue(*curve)) {
         RefreshData();
         m_lastRefresh = t;
-    } else if (t > m_lastRefresh + interval) {
-        if (ScatterGallery())
-            IncrementalUpdate(series);
-        else
-            RefreshData();
+    } else if (t > m_lastRefresh + RefreshInterval()) {
+        DrawNewValues();
         m_lastRefresh = t;
+    } else {
+        // Other curves answer in the same second: their values wait, they are not dropped.
+        m_pending = true;
+        if (!m_pendingTimer->isActive())
+            m_pendingTimer->start();
     }
+}
+
+int64_t CChartWnd::RefreshInterval() const { return ScatterGallery() ? kScatterRefreshInterval : kRefreshInterval; }
+
+void CChartWnd::DrawNewValues() {
+    if (ScatterGallery())
+        IncrementalUpdate();
+    else
+        RefreshData();
+}
+
+void CChartWnd::DrawPending() {
+    if (!m_pendingTimer)
+        return;
+    m_pendingTimer->stop();
+    // Resuming from a pause draws everything anyway.
+    if (!m_pending || m_paused)
+        return;
+    DrawNewValues();
+    if (const std::optional<TimeWindow> values = DataSpan())
+        m_lastRefresh = values->end;
+}
+
+void CChartWnd::OnPendingCheck() {
+    if (!m_pending || m_paused)
+        return;
+    if (m_clock() > m_lastRefresh + RefreshInterval())
+        DrawPending();
+    else
+        m_pendingTimer->start();
 }
 
 void CChartWnd::SetPaused(bool paused) {

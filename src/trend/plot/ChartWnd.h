@@ -28,6 +28,7 @@
 class CCurve;
 class QPainter;
 class QRubberBand;
+class QTimer;
 
 namespace chart {
 class Widget;
@@ -85,8 +86,12 @@ public:
     void SetVisibleRange(int64_t start, int64_t end);
     void ResetRange();
     void RefreshData();
-    // The curve's newest value has arrived.
+    // The curve's newest value has arrived. A value within the refresh
+    // interval of the last refresh is drawn once the interval has passed.
     void OnNewValue(CCurve* curve);
+    // Draws now the values still waiting for the refresh interval to pass
+    // (the acquisition stopped).
+    void DrawPending();
     void AutoScaleAxis(chart::YAxis axis);
     void UpdateSeriesAxes();
     void SetSeriesColors();
@@ -174,12 +179,19 @@ private:
     bool AnyValues() const;
     std::vector<const CCurve*> Curves() const;
     int64_t LabelStep() const;
-    // Fills the scatter data: every series (-1) with a repaint, or every
-    // series without one, answering the first new point of that series.
-    int FillScatter(int series);
+    // Fills the scatter data of every series, with or without a repaint;
+    // each series record learns its first new and its last point.
+    void FillScatter(bool repaint);
     void FillCounts();
     void FillSampled();
-    void IncrementalUpdate(int series);
+    // Every series filled, and only the area of the values since the last
+    // refresh repainted.
+    void IncrementalUpdate();
+    int64_t RefreshInterval() const;
+    // The values since the last refresh: repainted around them in the scatter
+    // gallery, else the whole chart.
+    void DrawNewValues();
+    void OnPendingCheck();
     // From the earliest first value to the latest last value; none without values.
     std::optional<TimeWindow> DataSpan() const;
     // The range and the visible window both the window given.
@@ -224,6 +236,8 @@ private:
     bool m_paused = false;
     int64_t m_lastRefresh = 0;
     bool m_filledOnce = false;
+    bool m_pending = false;  // a value waits for the refresh interval to pass
+    QTimer* m_pendingTimer = nullptr;
     bool m_applyingColours = false;
     int m_labelSkip = 1;
     std::array<std::optional<ChartElementFont>, 12> m_fonts;

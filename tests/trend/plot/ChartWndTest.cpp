@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRubberBand>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -159,6 +160,64 @@ TEST_F(ChartWndTest, NewValuesMoveTheWindowOrExtendTheAxis) {
     EXPECT_EQ(chart.GetVisibleWindow().end, kTen + 4900);
     chart.SetPaused(false);
     EXPECT_EQ(chart.GetVisibleWindow().end, kTen + 9000 + 1200);
+}
+
+// The time of each series' last point; none: the visible start less one.
+std::vector<int64_t> drawnUpTo(CChartWnd& chart) {
+    const chart::Widget& widget = *chart.GetChartWidget();
+    std::vector<int64_t> ends;
+    for (int s = 0; s < widget.model().seriesCount(); ++s) {
+        double end = -1;
+        for (int p = 0; p < widget.model().pointCount(); ++p)
+            if (chart::hasValue(widget.model().value(s, p)))
+                end = widget.model().xValue(s, p);
+        ends.push_back(chart.GetVisibleWindow().start + int64_t(std::llround(end)));
+    }
+    return ends;
+}
+
+TEST_F(ChartWndTest, CurvesAnsweredInOneSecondAreAllDrawnOnceTheRefreshIntervalHasPassed) {
+    std::vector<CCurve*> three = {curve("TI1", "Temp", CCurve::LeftAxis, 0x00FFFF00),
+                                  curve("FI2", "Flow", CCurve::LeftAxis, 0x000000FF),
+                                  curve("PI3", "Pressure", CCurve::RightAxis, 0x0000FF00)};
+    for (CCurve* c : three) {
+        fill(c, kTen - 300, 100, 3, [](int) { return 20.0; });
+        chart.AddCurve(c);
+    }
+    auto round = [&](int64_t second) {
+        now = second;
+        for (CCurve* c : three) {
+            c->AddValue(CValue(second, 20.0, ValueStatus::Good));
+            chart.OnNewValue(c);
+        }
+    };
+    using Times = std::vector<int64_t>;
+    QTimer* pending = chart.findChild<QTimer*>(QStringLiteral("pendingValues"));
+    ASSERT_TRUE(pending);
+    // The first answer of the second is drawn; the others wait until the
+    // clock has passed the refresh interval, and are drawn then.
+    round(kTen);
+    EXPECT_EQ(drawnUpTo(chart), (Times{kTen, kTen - 3, kTen - 3}));
+    ASSERT_TRUE(pending->isActive());
+    now = kTen + 1;
+    QMetaObject::invokeMethod(pending, "timeout");
+    EXPECT_EQ(drawnUpTo(chart), (Times{kTen, kTen - 3, kTen - 3}));
+    EXPECT_TRUE(pending->isActive());
+    now = kTen + 2;
+    QMetaObject::invokeMethod(pending, "timeout");
+    EXPECT_EQ(drawnUpTo(chart), Times(3, kTen));
+    EXPECT_FALSE(pending->isActive());
+    // Stopping the acquisition draws what waits, whatever the clock.
+    round(kTen + 3);
+    EXPECT_EQ(drawnUpTo(chart), (Times{kTen + 3, kTen, kTen}));
+    chart.DrawPending();
+    EXPECT_EQ(drawnUpTo(chart), Times(3, kTen + 3));
+    EXPECT_FALSE(pending->isActive());
+    // A value after the refresh interval is drawn at once.
+    now = kTen + 6;
+    three[1]->AddValue(CValue(now, 20.0, ValueStatus::Good));
+    chart.OnNewValue(three[1]);
+    EXPECT_EQ(drawnUpTo(chart), (Times{kTen + 3, kTen + 6, kTen + 3}));
 }
 
 TEST_F(ChartWndTest, ZoomWithTheRubberBandAndBack) {
