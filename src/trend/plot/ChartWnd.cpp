@@ -335,6 +335,7 @@ void CChartWnd::RefreshData() {
     } else {
         FillSampled();
     }
+    SyncCursor();
 }
 
 void CChartWnd::FillCounts() {
@@ -511,6 +512,7 @@ void CChartWnd::Layout() {
         const int left = m_chart->plotOrigin().x();
         m_cursorX = left + int(int64_t(m_cursorX - left) * m_chart->plotSize().width() / oldPlot);
     }
+    SyncCursor();
 }
 
 void CChartWnd::ComputeLabelSkip(int width) {
@@ -856,14 +858,29 @@ void CChartWnd::MoveTimeCursor(QPoint at) {
     const QRect plot(m_chart->plotOrigin(), m_chart->plotSize());
     if (!plot.contains(at) || m_chart->model().is3D()) {
         m_cursorX = m_cursorY = -1;
-        return;
+    } else {
+        m_cursorX = at.x();
+        m_cursorY = at.y();
+        // The line, and below the plot wherever its time box may come.
+        m_chart->update(QRect(at.x() - 2, plot.top(), 5, plot.height() + 1));
+        m_chart->update(QRect(0, plot.bottom(), m_chart->width(), m_chart->height() - plot.bottom()));
     }
-    m_cursorX = at.x();
-    m_cursorY = at.y();
-    // The line, and below the plot wherever its time box may come.
-    m_chart->update(QRect(at.x() - 2, plot.top(), 5, plot.height() + 1));
-    m_chart->update(QRect(0, plot.bottom(), m_chart->width(), m_chart->height() - plot.bottom()));
-    Tell(ParentCode::CursorTime, CursorTimeAt(at.x()));
+    SyncCursor();
+}
+
+void CChartWnd::SyncCursor() {
+    if (!m_chart)
+        return;
+    if (m_cursorX >= 0 && m_chart->model().is3D()) {
+        m_chart->update(m_cursorLine);
+        m_chart->update(m_cursorBox);
+        m_cursorX = m_cursorY = -1;
+    }
+    const int64_t t = m_cursorX >= 0 ? CursorTimeAt(m_cursorX) : 0;
+    if (t == m_toldCursorTime)
+        return;
+    m_toldCursorTime = t;
+    Tell(ParentCode::CursorTime, t);
 }
 
 // A raised line over the plot's height, and the cursor's time and date in a
@@ -1017,7 +1034,10 @@ void CChartWnd::SetGallery(int32_t gallery) {
     Layout();
     RefreshData();
 }
-void CChartWnd::ReplaceTypeWord(int32_t word) { m_chart->setTypeWord(word); }
+void CChartWnd::ReplaceTypeWord(int32_t word) {
+    m_chart->setTypeWord(word);
+    SyncCursor();
+}
 int32_t CChartWnd::GetFlags() const { return m_chart->flags(); }
 void CChartWnd::SetFlags(int32_t flags) { m_chart->setFlags(flags); }
 int32_t CChartWnd::GetGrid() const { return m_chart->gridWord(); }
@@ -1044,4 +1064,7 @@ void CChartWnd::ShowCurveLabels(bool shown) {
     RefreshData();
 }
 int32_t CChartWnd::GetMargin(ChartMargin margin) const { return m_chart->margin(margin); }
-void CChartWnd::SetMargin(ChartMargin margin, int32_t pixels) { m_chart->setMargin(margin, pixels); }
+void CChartWnd::SetMargin(ChartMargin margin, int32_t pixels) {
+    m_chart->setMargin(margin, pixels);
+    SyncCursor();
+}

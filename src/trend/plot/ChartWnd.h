@@ -205,6 +205,10 @@ private:
     void ShowPointInfo();
     int OnAxisLabelRequest();
     void MoveTimeCursor(QPoint at);
+    // The legend is told the time under the cursor whenever it changes: the
+    // cursor keeps its pixel when the chart scrolls or the plot is resized,
+    // and it goes in the 3D view.
+    void SyncCursor();
     int64_t CursorTimeAt(int x) const;
     void DrawOverlay(QPainter& painter);
     void DrawCurveLabels(QPainter& painter);
@@ -234,6 +238,7 @@ private:
     QRect m_cursorLine;
     QRect m_cursorBox;
     bool m_paused = false;
+    int64_t m_toldCursorTime = 0;  // 0: no cursor
     int64_t m_lastRefresh = 0;
     bool m_filledOnce = false;
     bool m_pending = false;  // a value waits for the refresh interval to pass

@@ -61,8 +61,8 @@ void CFramePainter::DrawSunken(QPainter& painter, const QRect& rect) const {
 std::string CLegendItem::EntryText(const CCurve& curve, int64_t cursorTime) {
     const int count = curve.GetValueCount();
     int index = count - 1;
-    if (cursorTime != 0 && count > 0)
-        index = cursorTime > curve.GetLastTime() ? -1 : curve.FindValueIndex(cursorTime);
+    if (cursorTime != 0)
+        index = curve.FindValueIndex(cursorTime);
     std::string valueText;
     std::string statusText;
     if (index >= 0) {
@@ -197,6 +197,7 @@ void CLegendWnd::AddItem(CCurve* curve) {
     if (!curve || FindItem(curve))
         return;
     m_items.push_back(std::make_unique<CLegendItem>(curve));
+    m_items.back()->SetCursorTime(m_cursorTime);
     m_selected = int(m_items.size()) - 1;
     Relayout();
     emit selectionChanged();
@@ -313,6 +314,7 @@ void CLegendWnd::UpdateItem(const CCurve* curve) {
 }
 
 void CLegendWnd::SetCursorTime(int64_t t) {
+    m_cursorTime = t;
     for (const auto& item : m_items)
         item->SetCursorTime(t);
     Relayout();

@@ -116,8 +116,9 @@ public:
     void SetLegendFont(const QFont& font);
     // The curve's value changed.
     void UpdateItem(const CCurve* curve);
-    // Every entry shows its value at t (0: the newest).
+    // Every entry, also one added later, shows its value at t (0: the newest).
     void SetCursorTime(int64_t t);
+    int64_t GetCursorTime() const { return m_cursorTime; }
     // The texts or the curves' axes and colours changed.
     void Relayout();
 
@@ -149,6 +150,7 @@ private:
 
     std::vector<std::unique_ptr<CLegendItem>> m_items;
     int m_selected = -1;
+    int64_t m_cursorTime = 0;
     LegendGrid m_grid;
     CFramePainter m_panel;
     QMenu* m_contextMenu;

@@ -6,7 +6,6 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QRubberBand>
 #include <QTest>
@@ -15,7 +14,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "PlotTesting.h"
@@ -33,60 +31,6 @@ double rising(int i) { return 10.0 + i; }
 double wave(int i) { return 50.0 + 40.0 * std::sin(i / 10.0); }
 
 class ChartWndTest : public plottest::PlotFixture, public ::testing::Test {};
-
-// A page that keeps only where each text is drawn, in its own pixels.
-class TextPage : public QPaintDevice {
-public:
-    struct Text {
-        QString text;
-        QRectF box;
-    };
-
-    TextPage(QSize size, int dpi) : m_size(size), m_dpi(dpi) {}
-    QPaintEngine* paintEngine() const override { return &m_engine; }
-    const std::vector<Text>& texts() const { return m_engine.texts; }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override {
-        switch (metric) {
-        case PdmWidth: return m_size.width();
-        case PdmHeight: return m_size.height();
-        case PdmWidthMM: return m_size.width() * 254 / (10 * m_dpi);
-        case PdmHeightMM: return m_size.height() * 254 / (10 * m_dpi);
-        case PdmNumColors: return std::numeric_limits<int>::max();
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return m_dpi;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
-private:
-    class Engine : public QPaintEngine {
-    public:
-        Engine() : QPaintEngine(AllFeatures) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawTextItem(const QPointF& at, const QTextItem& item) override {
-            const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-            texts.push_back({item.text(), painter()->combinedTransform().mapRect(box)});
-        }
-        Type type() const override { return User; }
-        std::vector<Text> texts;
-    };
-
-    QSize m_size;
-    int m_dpi;
-    mutable Engine m_engine;
-};
 
 TEST_F(ChartWndTest, CurvesComeAndGo) {
     EXPECT_FALSE(chart.GetScrollBar()->isVisible());  // no curve yet
@@ -499,7 +443,7 @@ TEST_F(ChartWndTest, TimeLabelsStayInsideTheChartOnScreenAndOnPaper) {
         chart.SetElementFont(4, plottest::testFont(c.fontHeight));
         chart.SetVisibleRange(kTen, kTen + c.span);
         const QRect area = c.print ? QRect(64, 40, 1152, 720) : widget().rect();
-        TextPage page(c.print ? QSize(1280, 800) : widget().size(), c.print ? 192 : 96);
+        plottest::TextPage page(c.print ? QSize(1280, 800) : widget().size(), c.print ? 192 : 96);
         {
             QPainter painter(&page);
             if (c.print) {
@@ -511,7 +455,7 @@ TEST_F(ChartWndTest, TimeLabelsStayInsideTheChartOnScreenAndOnPaper) {
             }
         }
         bool dated = false;
-        for (const TextPage::Text& text : page.texts()) {
+        for (const plottest::TextPage::Text& text : page.texts()) {
             dated = dated || text.text == QStringLiteral("05.03.2024");
             const QRectF& box = text.box;
             EXPECT_TRUE(QRectF(area).contains(box)) << c.name << ": \"" << text.text.toStdString() << "\" at x "

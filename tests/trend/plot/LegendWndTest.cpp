@@ -72,16 +72,23 @@ protected:
 TEST_F(LegendTest, EntryTextShowsTheNewestValueOrTheOneAtTheCursor) {
     CCurve* inlet = add("TI101", "Inlet");
     EXPECT_EQ(CLegendItem::EntryText(*inlet, 0), " Inlet           bar  ");  // no value: nine blanks
+    EXPECT_EQ(CLegendItem::EntryText(*inlet, kTen), " Inlet           bar  ");
     inlet->AddValue(CValue(kTen, 21.456, ValueStatus::Good));
     inlet->AddValue(CValue(kTen + 10, 22.5, ValueStatus::Good));
     inlet->AddValue(CValue(kTen + 20, 0, 3546));
-    EXPECT_EQ(CLegendItem::EntryText(*inlet, 0), " Inlet           bar  ERROR ");
-    EXPECT_EQ(CLegendItem::EntryText(*inlet, kTen + 15), " Inlet 22.50     bar  ");
-    EXPECT_EQ(CLegendItem::EntryText(*inlet, kTen), " Inlet 21.46     bar  ");
-    // Before the first value and after the last there is none.
-    EXPECT_EQ(CLegendItem::EntryText(*inlet, kTen - 1), " Inlet           bar  ");
-    EXPECT_EQ(CLegendItem::EntryText(*inlet, kTen + 21), " Inlet           bar  ");
-    EXPECT_EQ(CLegendItem::EntryText(*inlet, kTen + 20), " Inlet           bar  ERROR ");
+    struct Case {
+        int64_t cursor;  // 0: none
+        const char* text;
+    } cases[] = {
+        {0, " Inlet           bar  ERROR "},
+        {kTen - 1, " Inlet           bar  "},  // before the first value there is none
+        {kTen, " Inlet 21.46     bar  "},
+        {kTen + 15, " Inlet 22.50     bar  "},
+        {kTen + 20, " Inlet           bar  ERROR "},
+        {kTen + 21, " Inlet           bar  ERROR "},  // after the newest, the newest still holds
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CLegendItem::EntryText(*inlet, c.cursor), c.text) << c.cursor - kTen;
 }
 
 TEST_F(LegendTest, TheGridFollowsTextsFontAndSizeAndNotPainting) {

@@ -1,9 +1,13 @@
 #pragma once
 // A chart window as the plot window makes it, in a parent of a fixed size,
 // at a fixed time in UTC with the short date dd.MM.yyyy and fonts that do
-// not depend on the machine.
+// not depend on the machine; a page that records where texts are drawn.
 
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QWidget>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -73,6 +77,60 @@ public:
     std::vector<std::unique_ptr<CCurve>> curves;
     CChartWnd chart;
     std::vector<Told> told;
+};
+
+// A page that keeps only where each text is drawn, in its own pixels.
+class TextPage : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QRectF box;
+    };
+
+    TextPage(QSize size, int dpi) : m_size(size), m_dpi(dpi) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+    const std::vector<Text>& texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth: return m_size.width();
+        case PdmHeight: return m_size.height();
+        case PdmWidthMM: return m_size.width() * 254 / (10 * m_dpi);
+        case PdmHeightMM: return m_size.height() * 254 / (10 * m_dpi);
+        case PdmNumColors: return std::numeric_limits<int>::max();
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return m_dpi;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            texts.push_back({item.text(), painter()->combinedTransform().mapRect(box)});
+        }
+        Type type() const override { return User; }
+        std::vector<Text> texts;
+    };
+
+    QSize m_size;
+    int m_dpi;
+    mutable Engine m_engine;
 };
 
 }  // namespace plottest

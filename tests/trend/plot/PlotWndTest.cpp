@@ -1,7 +1,8 @@
 // The plot window: chart above legend with the bar between them, the
 // legend's height as the legend needs it or as the bar is dragged, new
-// values held while paused, the chart's notices, and printing inside the
-// page less 5 % on each side.
+// values held while paused, the chart's notices, the legend at the time the
+// cursor's box shows for as long as there is a cursor, and printing inside
+// the page less 5 % on each side.
 
 #include <QPainter>
 #include <QTest>
@@ -129,6 +130,75 @@ TEST_F(PlotWndTest, PausedValuesWaitAndNoticesGoWhereTheyBelong) {
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[0].first, Code::VisibleWindowChanged);
     EXPECT_EQ(told[1].first, Code::CurveColourChanged);
+}
+
+TEST_F(PlotWndTest, TheLegendSpeaksOfTheTimeTheCursorsBoxShowsUntilTheCursorGoes) {
+    CCurve* flow = add("Flow");
+    for (int i = 0; i <= 60; ++i)
+        flow->AddValue(CValue(kTen + i * 60, 10.0 + i, ValueStatus::Good));
+    CChartWnd& chart = *plot.GetChartWnd();
+    chart.ResetRange();
+    chart::Widget& widget = *chart.GetChartWidget();
+    const CLegendWnd& legend = *plot.GetLegendWnd();
+    const CLegendItem& entry = *legend.FindItem(flow);
+    const QRect area(widget.plotOrigin(), widget.plotSize());
+    auto click = [&](int64_t secondsIntoView) {
+        const QPoint at(widget.pixelOfValue(double(secondsIntoView), 0).x(), area.center().y());
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, at);
+    };
+    // The legend's time is the one written in the cursor's box, and the entry
+    // shows the value then.
+    auto speaksOfTheBoxsTime = [&]() -> ::testing::AssertionResult {
+        const int64_t t = legend.GetCursorTime();
+        if (t == 0 || chart.GetCursor().x() < 0)
+            return ::testing::AssertionFailure() << "no cursor";
+        plottest::TextPage page(widget.size(), 96);
+        {
+            QPainter painter(&page);
+            widget.paint(painter, widget.rect());
+        }
+        const QString time = QString::fromStdString(CDateTimeFormat::Format(t, CDateTimeFormat::GetTimePicture()));
+        bool shown = false;
+        for (const plottest::TextPage::Text& text : page.texts())
+            shown = shown || (text.text == time && std::abs(text.box.center().x() - chart.GetCursor().x()) < 3);
+        if (!shown)
+            return ::testing::AssertionFailure() << "the box does not show " << time.toStdString();
+        if (entry.GetText() != CLegendItem::EntryText(*flow, t))
+            return ::testing::AssertionFailure() << "the entry reads " << entry.GetText();
+        return ::testing::AssertionSuccess();
+    };
+    auto newest = [&] { return CLegendItem::EntryText(*flow, 0); };
+
+    click(900);
+    EXPECT_TRUE(speaksOfTheBoxsTime());
+    EXPECT_NE(entry.GetText(), newest());
+    // The chart scrolls under the cursor, which keeps its pixel.
+    const int x = chart.GetCursor().x();
+    const int64_t before = legend.GetCursorTime();
+    flow->AddValue(CValue(kTen + 3700, 80.0, ValueStatus::Good));
+    plot.OnNewValue(flow);
+    EXPECT_EQ(chart.GetCursor().x(), x);
+    EXPECT_NE(legend.GetCursorTime(), before);
+    EXPECT_TRUE(speaksOfTheBoxsTime());
+    chart.SetVisibleRange(kTen + 600, kTen + 4200);
+    EXPECT_TRUE(speaksOfTheBoxsTime());
+    // Placed after the newest value: the newest value holds there.
+    click(chart.GetVisibleWindow().Span() - 10);
+    EXPECT_TRUE(speaksOfTheBoxsTime());
+    EXPECT_EQ(entry.GetText(), newest());
+    // The 3D view has no cursor; back in 2D there is none either.
+    chart.ReplaceTypeWord(chart.GetTypeWord() | chart::type::ThreeD);
+    EXPECT_EQ(chart.GetCursor().x(), -1);
+    EXPECT_EQ(legend.GetCursorTime(), 0);
+    EXPECT_EQ(entry.GetText(), newest());
+    chart.ReplaceTypeWord(chart.GetTypeWord() & ~chart::type::ThreeD);
+    EXPECT_EQ(chart.GetCursor().x(), -1);
+    // A click outside the plot takes it away.
+    click(900);
+    EXPECT_TRUE(speaksOfTheBoxsTime());
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(legend.GetCursorTime(), 0);
+    EXPECT_EQ(entry.GetText(), newest());
 }
 
 TEST_F(PlotWndTest, PrintingLeavesAMarginOfAFifthOfATenth) {
