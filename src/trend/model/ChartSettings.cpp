@@ -100,14 +100,13 @@ void Load(CSettingsArchive& archive, IChartProperties& chart, double version) {
     chart.SetColourScheme(scheme);
     int32_t everyShape = 0;
     archive.ReadInt(everyShape);
-    if (seriesBlocks) {
-        if (everyShape == 1) {
-            loadSeriesBlock(archive, current, [&](int s, int32_t value) { chart.SetSeriesShape(s, value); });
-        } else {
-            int32_t shape = 0;
-            archive.ReadLong(shape);
-            chart.SetChartShape(shape);
-        }
+    // Any other flag is followed by neither.
+    if (seriesBlocks && everyShape == 1) {
+        loadSeriesBlock(archive, current, [&](int s, int32_t value) { chart.SetSeriesShape(s, value); });
+    } else if (seriesBlocks && everyShape == 0) {
+        int32_t shape = 0;
+        archive.ReadLong(shape);
+        chart.SetChartShape(shape);
     }
 
     int32_t anglesSet = 0, angles = 0;

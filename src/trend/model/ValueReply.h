@@ -7,5 +7,6 @@
 #include <optional>
 #include <string_view>
 
-// None when the text does not begin with a number, or its value is not finite.
+// None when the text does not begin with a number, or its value is too large
+// for a double; a value too small for one (1E-400) is 0.
 std::optional<double> ScanReplyValue(std::string_view text);

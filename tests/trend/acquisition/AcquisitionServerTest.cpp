@@ -157,6 +157,8 @@ const ReplyCase kReplies[] = {
     {"a station error", "ERROR 21 BLOCK NOT FOUND", 0, ValueStatus::StationError},
     {"not a number", "nan", 0, ValueStatus::NoNumber},
     {"infinity", "inf", 0, ValueStatus::NoNumber},
+    {"too small for a double", "1E-400", 0, ValueStatus::Good},
+    {"too large for a double", "1E400", 0, ValueStatus::NoNumber},
     {"hexadecimal", "0x1A", 0, ValueStatus::Good},
     {"no answer", "<silent>", 0, ValueStatus::CommError},
 };

@@ -1,6 +1,6 @@
 // Chart.cfg: the field layout byte for byte, a round trip through a chart,
-// per-series blocks of another series count, the version rule, and the
-// element fonts of the settings file.
+// per-series blocks of another series count, the shape block field 7 calls
+// for, the version rule, and the element fonts of the settings file.
 
 #include <gtest/gtest.h>
 
@@ -181,6 +181,35 @@ TEST(ChartSettingsTest, UpToVersionOneThePerSeriesBlocksAreNotRead) {
     EXPECT_EQ(chart.type, 2 | ChartType::Always);
     EXPECT_FALSE(chart.angles);
     EXPECT_EQ(chart.margins[ChartMargin::Top], 4);
+}
+
+TEST(ChartSettingsTest, FieldSevenDecidesWhetherTheShapesOrTheChartShapeFollow) {
+    struct Case {
+        const char* name;
+        int32_t everyShape;  // field 7
+        std::string block;   // what follows it
+        std::vector<int32_t> shapes;
+        int32_t chartShape;
+    } cases[] = {
+        {"0: the chart-wide shape", 0, le32(9), {-1, -1}, 9},
+        {"1: a shape per series", 1, le32(2) + le32(6) + le32(7), {6, 7}, 0},
+        {"2: neither", 2, "", {-1, -1}, 0},
+        {"-1: neither", -1, "", {-1, -1}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string file = le32(8) + le32(8) + le32(0) + le32(3) + le32(0) + le32(4) + le32(c.everyShape) +
+                                 c.block + le32(0) + le32(0) + shortString("T") + shortString("") + shortString("") +
+                                 shortString("") + le32(1) + le32(2) + std::string(6 * 8, '\0') + le32(0) + le32(1) +
+                                 le32(2) + le32(3) + le32(4);
+        FakeChart chart(2);
+        CSettingsArchive in(file);
+        chartcfg::Load(in, chart, chartcfg::kVersion);
+        EXPECT_EQ(in.GetRemaining(), 0u) << c.name;
+        EXPECT_EQ(chart.shapes, c.shapes) << c.name;
+        EXPECT_EQ(chart.chartShape, c.chartShape) << c.name;
+        EXPECT_EQ(chart.titles[ChartTitle::Top], "T") << c.name;
+        EXPECT_EQ(chart.margins[ChartMargin::Top], 4) << c.name;
+    }
 }
 
 TEST(ChartSettingsTest, DamagedFilesStopTheLoad) {
