@@ -23,7 +23,9 @@ class CFWMainFrame : public ui::CMDIFrameWnd {
     QM_DECLARE_CLASS(CFWMainFrame)
 public:
     static constexpr int kStatusTimerMs = 500;
-    static constexpr int kTerminalBarHeight = 300;
+    // The docked terminal's first height: low enough that at 1024 x 720 a new
+    // Trend/Watch window above it shows its chart, time bar and a legend row.
+    static constexpr int kTerminalBarHeight = 260;
     static constexpr const char* kTerminalBarName = "TerminalBar";
 
     CFWMainFrame();

@@ -16,6 +16,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "trend/CommandIds.h"
+#include "trend/plot/LegendWnd.h"
 #include "trend/plot/PlotWnd.h"
 
 QM_IMPLEMENT_CLASS(CTrendWatchFrame, CFWChildFrame, true, 0)
@@ -109,8 +110,11 @@ bool CTrendWatchFrame::OnCreate(const ui::CCreateContext& context) {
 }
 
 QSize CTrendWatchFrame::GetWholeContentsSize() const {
-    // The chart is drawn no smaller than this, so a smaller window cuts off its time bar.
+    // The chart is drawn no smaller than this, so a smaller window cuts off its time bar;
+    // below it a row of the legend.
     QSize whole(chart::kMinimumSize, chart::kMinimumSize + CPlotWnd::kSplitterHeight);
+    if (const CLegendWnd* legend = m_content ? m_content->findChild<CLegendWnd*>() : nullptr)
+        whole.rheight() += legend->GetOneRowHeight();
     if (m_content && m_toolBar && m_toolBar->isVisibleTo(m_content) && !m_toolBar->isFloating()) {
         const QSize bar = m_toolBar->sizeHint();
         const Qt::ToolBarArea side = m_content->toolBarArea(m_toolBar);

@@ -32,7 +32,10 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WinApp.h"
 #include "terminal/FWTerminalEmulator.h"
+#include "trend/TrendWatchDoc.h"
 #include "trend/plot/ChartWnd.h"
+#include "trend/plot/LegendWnd.h"
+#include "trend/plot/PlotWnd.h"
 
 namespace {
 
@@ -516,6 +519,18 @@ TEST_F(MainWindow, ANewTrendWatchWindowShowsItsWholeChartWithoutBeingMaximized) 
     const QRect shown(chart->mapTo(frame().mdiArea()->viewport(), QPoint(0, 0)), chart->size());
     EXPECT_TRUE(window->geometry().contains(shown));
     EXPECT_TRUE(visible.contains(shown));
+
+    // With a curve the time bar shows, and the legend has room for its row.
+    auto* doc = dynamic_cast<CTrendWatchDoc*>(frame().MDIGetActive()->GetActiveDocument());
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(doc->AddCurve("", "TEMP", "degC", 1, 5));
+    QCoreApplication::processEvents();
+    auto* plot = window->findChild<CPlotWnd*>();
+    ASSERT_TRUE(plot);
+    CLegendWnd* legend = plot->GetLegendWnd();
+    EXPECT_GT(legend->height(), 0);
+    EXPECT_EQ(legend->height(), legend->GetPreferredHeight(plot->width()));
+    EXPECT_TRUE(visible.contains(QRect(legend->mapTo(frame().mdiArea()->viewport(), QPoint(0, 0)), legend->size())));
 }
 
 TEST_F(MainWindow, ArrangeIconsLinesTheMinimizedWindowsUpAlongTheBottom) {

@@ -25,6 +25,10 @@ constexpr int kMarkerInset = 6;
 constexpr int kTextLeft = 25;
 constexpr int kTextTop = 2;
 constexpr int kExtraHeight = 4;
+
+int EntryHeight(const QFontMetrics& metrics) {
+    return std::max(CLegendItem::kMinimumHeight, metrics.height()) + kExtraHeight;
+}
 constexpr int kSelectionFrame = 2;
 
 // Texts of the context menu.
@@ -83,7 +87,7 @@ std::string CLegendItem::GetText() const { return EntryText(*m_curve, m_cursorTi
 
 QSize CLegendItem::Measure(const QFontMetrics& metrics) const {
     const QString text = ui::toQString(GetText());
-    return {metrics.horizontalAdvance(text) + kMarkerWidth, std::max(kMinimumHeight, metrics.height()) + kExtraHeight};
+    return {metrics.horizontalAdvance(text) + kMarkerWidth, EntryHeight(metrics)};
 }
 
 void CLegendItem::Place(const QRect& rect, const QFontMetrics& metrics) {
@@ -191,6 +195,10 @@ void CLegendWnd::Relayout() {
 
 int CLegendWnd::GetPreferredHeight(int legendWidth) const {
     return LegendGrid::PreferredHeight(EntrySizes(), legendWidth);
+}
+
+int CLegendWnd::GetOneRowHeight() const {
+    return LegendGrid::PreferredHeight({QSize(CLegendItem::kMarkerWidth, EntryHeight(QFontMetrics(font())))}, 0);
 }
 
 void CLegendWnd::AddItem(CCurve* curve) {

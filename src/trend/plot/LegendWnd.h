@@ -124,6 +124,8 @@ public:
 
     // (tallest entry + 5) x rows + 5 for a legend of that width; 0 without entries.
     int GetPreferredHeight(int width) const;
+    // The height of a legend of one row, also while it has no entries yet.
+    int GetOneRowHeight() const;
     virtual void DrawLegend(QPainter& painter, bool printing) const;
 
 signals:
