@@ -1,12 +1,14 @@
 #include "platform/ini/IniFile.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -374,6 +376,24 @@ bool failWrite(const std::string& path, const char* what) {
     return false;
 }
 
+// Writers of this program hold a file's lock for one read-modify-write; a lock
+// held longer belongs to another program, and the write fails rather than
+// freezing the window that made it.
+constexpr auto kLockPatience = std::chrono::seconds(2);
+
+bool lockForWrite(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 bool onlyDeletes(const std::vector<Op>& ops) {
     for (const Op& op : ops)
         if (op.type == Op::Type::Write)
@@ -398,11 +418,9 @@ bool commitOps(const std::string& givenPath, const std::vector<Op>& ops) {
         }
         if (fd < 0)
             return failWrite(path, "open");
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                ::close(fd);
-                return failWrite(path, "lock");
-            }
+        if (!lockForWrite(fd)) {
+            ::close(fd);
+            return failWrite(path, "lock");
         }
         struct stat locked{}, named{};
         if (::fstat(fd, &locked) != 0) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <fstream>
 
+#include "fixtures/ForeignLock.h"
 #include "fixtures/TempDir.h"
 
 namespace {
@@ -255,6 +256,21 @@ TEST(IniBatch, WritesOnceAndEqualsKeyByKeyWriting) {
     }
     ASSERT_TRUE(ini::File(oneByOne).write("S", "D", "5"));
     EXPECT_EQ(fixtures::readFile(batched), fixtures::readFile(oneByOne));
+}
+
+TEST(IniFileWrite, AFileAnotherProgramKeepsLockedFailsTheWriteInsteadOfWaiting) {
+    fixtures::TempDir dir;
+    const std::string path = dir.write("Quillmar.ini", "[S]\r\nA=1\r\n");
+    fixtures::ForeignLock lock(path, fixtures::ForeignLock::Kind::FlockExclusive);
+    ASSERT_TRUE(lock.held());
+    std::vector<std::string> failed;
+    auto previous = ini::setWriteFailureHandler([&](const std::string& file, int) { failed.push_back(file); });
+    EXPECT_FALSE(ini::File(path).write("S", "A", "2"));
+    ini::setWriteFailureHandler(std::move(previous));
+    EXPECT_EQ(failed.size(), 1u);
+    EXPECT_EQ(dir.read("Quillmar.ini"), "[S]\r\nA=1\r\n");
+    lock.Release();
+    EXPECT_TRUE(ini::File(path).write("S", "A", "2"));
 }
 
 TEST(IniFileWrite, TwoProcessesLoseNoKeys) {
