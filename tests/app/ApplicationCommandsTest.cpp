@@ -2,7 +2,9 @@
 // which every open view takes at once and the settings file keeps, and the
 // conversion switch; and the window a Tamrel document opens in.
 
+#include <QFontInfo>
 #include <QSplitter>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include "AppTesting.h"
@@ -72,6 +74,47 @@ TEST_F(ApplicationCommands, AChosenFontIsSavedAtOnceAndEveryOpenViewTakesIt) {
     ui::setFontDialogHandler([](const QFont&) -> std::optional<QFont> { return std::nullopt; });
     ASSERT_TRUE(program.app().frame().RunCommand(c::DefaultFont));
     EXPECT_EQ(program.app().GetDefaultFont().pointSize(), 15) << "Cancel keeps the font";
+    program.exit();
+}
+
+// The family, points and weight each pane of an editor window shows its text in.
+std::vector<std::string> panesFont(const CEditorFrame& frame) {
+    auto describe = [](const QFont& font) {
+        QFontInfo shown(font);
+        return shown.family().toStdString() + " " + std::to_string(shown.pointSize()) + (shown.bold() ? " bold" : "");
+    };
+    return {describe(frame.GetEditorView()->document()->defaultFont()), describe(frame.GetContentView()->font()),
+            describe(frame.GetErrorView()->font())};
+}
+
+TEST_F(ApplicationCommands, EveryNewWindowTakesTheDefaultFontAlsoAfterAChangeAndARestart) {
+    program.exit();
+    program.writeWindowsFile("Quillmar.ini", "[DefaultFont]\r\nFace=DejaVu Sans Mono\r\nPointSize=10\r\n");
+    program.makeApp();
+    ASSERT_TRUE(program.start());
+    CEditorFrame* first = openTamrel();
+    ASSERT_TRUE(first);
+    const std::vector<std::string> ten(3, "DejaVu Sans Mono 10");
+    EXPECT_EQ(panesFont(*first), ten);
+
+    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+    chosen.setPointSize(14);
+    chosen.setBold(true);
+    ui::setFontDialogHandler([&](const QFont&) -> std::optional<QFont> { return chosen; });
+    ASSERT_TRUE(program.app().frame().RunCommand(c::DefaultFont));
+    const std::vector<std::string> fourteen(3, "DejaVu Sans Mono 14 bold");
+    EXPECT_EQ(panesFont(*first), fourteen);
+    auto* second = dynamic_cast<CTamrelDoc*>(program.app().OpenDocumentFile(program.dir().write("b.tml", "END\r\n")));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(panesFont(*dynamic_cast<CEditorFrame*>(second->GetView()->GetParentFrame())), fourteen)
+        << "a window opened after the change";
+
+    program.exit();
+    program.makeApp();
+    ASSERT_TRUE(program.start());
+    CEditorFrame* afterRestart = openTamrel();
+    ASSERT_TRUE(afterRestart);
+    EXPECT_EQ(panesFont(*afterRestart), fourteen);
     program.exit();
 }
 

@@ -216,6 +216,40 @@ TEST_F(TextViewers, TheDefaultFontReachesEveryViewInWholePoints) {
     EXPECT_FALSE(view->GetTextDocument()->IsModified());
 }
 
+// The font the text is laid out and drawn in: the document's, not the widget's.
+QFontInfo shownFont(const CBasicTextViewer& view) { return QFontInfo(view.document()->defaultFont()); }
+
+TEST_F(TextViewers, AViewOpenedLaterShowsItsTextInTheDefaultFont) {
+    struct Case {
+        const char* face;
+        int points;
+        bool bold;
+        const char* shownFace;  // null: the face the fixed-pitch faces stand for
+    } cases[] = {
+        {"DejaVu Sans Mono", 10, false, "DejaVu Sans Mono"},
+        {"Courier New", 12, false, nullptr},
+        {"DejaVu Sans Mono", 11, true, "DejaVu Sans Mono"},
+    };
+    for (const Case& c : cases) {
+        QFont font{QString::fromLatin1(c.face)};
+        font.setPointSize(c.points);
+        font.setBold(c.bold);
+        program.app().SetDefaultFont(font);
+        for (const char* name : {"a.tml", "b.log"}) {
+            CBasicTextViewer* view = open(name, "LIST\r\nSHOW FREE\r\n");
+            ASSERT_TRUE(view) << name;
+            QFontInfo shown = shownFont(*view);
+            EXPECT_EQ(shown.family(), c.shownFace ? QString::fromLatin1(c.shownFace) : ui::FixedPitchFace())
+                << c.face << " " << name;
+            EXPECT_EQ(shown.pointSize(), c.points) << c.face << " " << name;
+            EXPECT_EQ(shown.bold(), c.bold) << c.face << " " << name;
+            EXPECT_TRUE(shown.fixedPitch()) << c.face << " " << name;
+            EXPECT_FALSE(view->GetTextDocument()->IsModified()) << name;
+        }
+        program.app().GetDocManager()->CloseAllDocuments();
+    }
+}
+
 TEST_F(TextViewers, TheDefaultFixedPitchFaceStandsForTheSystemsFixedFontInViewsAndPrints) {
     CBasicTextViewer* view = open("a.tml", "LIST");
     program.app().SetDefaultFont(QFont(QStringLiteral("Courier New"), 10));

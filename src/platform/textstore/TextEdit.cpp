@@ -23,14 +23,21 @@ TextEdit::TextEdit(QWidget* parent) : QPlainTextEdit(parent) {
 
 void TextEdit::setStore(TextStore* store) {
     m_store = store;
-    setDocument(store->document());
+    showText(store->document());
 }
 
 void TextEdit::releaseStore() {
     m_store = nullptr;
     auto* empty = new QTextDocument(this);
     empty->setDocumentLayout(new QPlainTextDocumentLayout(empty));
-    setDocument(empty);
+    showText(empty);
+}
+
+void TextEdit::showText(QTextDocument* text) {
+    // The widget's font is the text's font; a text shown later has its own
+    // until it is given the widget's.
+    text->setDefaultFont(font());
+    setDocument(text);
 }
 
 std::pair<int, int> TextEdit::caretLineColumn() const {

@@ -46,6 +46,8 @@ protected:
     virtual void onFilesDropped(const QStringList& files);
 
 private:
+    void showText(QTextDocument* text);
+
     TextStore* m_store = nullptr;
 };
 
