@@ -12,9 +12,11 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "AppTesting.h"
 #include "app/AppIds.h"
+#include "app/AppMenus.h"
 #include "app/MainFrame.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/ui/UiTesting.h"
@@ -553,6 +555,39 @@ TEST_F(MainWindow, ArrangeIconsLinesTheMinimizedWindowsUpAlongTheBottom) {
     }
     EXPECT_LE(left, visible.right() + 1);
     EXPECT_EQ(shown->geometry(), before);
+}
+
+}  // namespace
+
+namespace {
+
+void collectCommands(const std::vector<ui::MenuItem>& items, std::set<int>& ids) {
+    for (const ui::MenuItem& item : items) {
+        if (item.kind == ui::MenuItem::Kind::Command)
+            ids.insert(item.id);
+        collectCommands(item.children, ids);
+    }
+}
+
+TEST_F(MainFrame, EveryMenuCommandHasItsStatusBarPrompt) {
+    std::set<int> ids;
+    for (const ui::MenuSpec& menu :
+         {appmenu::MainMenu(), appmenu::DocumentMenu(), appmenu::TamrelMenu(), appmenu::TrendWatchMenu()})
+        collectCommands(menu, ids);
+    for (int id : ids)
+        EXPECT_FALSE(frame.commandAction(id)->statusTip().isEmpty()) << id;
+    // Commands whose prompts are given word for word, some without a menu entry.
+    const std::pair<int, const char*> given[] = {
+        {32787, "Converts the open document to the DOS character set"},
+        {32788, "Converts the open document to the WINDOWS character set"},
+        {39010, "Download ..."},
+        {39015, "Download the active block ..."},
+        {39020, "Upload ..."},
+        {57680, "Switch to the next window pane"},
+    };
+    for (auto [id, prompt] : given)
+        EXPECT_EQ(frame.commandAction(id)->statusTip(), QString::fromLatin1(prompt)) << id;
+    EXPECT_EQ(frame.commandAction(39020)->toolTip(), QStringLiteral("Upload"));
 }
 
 }  // namespace
