@@ -3,6 +3,8 @@
 // conversion switch; and the window a Tamrel document opens in.
 
 #include <QFontInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSplitter>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include "editor/ErrorView.h"
 #include "editor/TamrelDoc.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/Document.h"
 #include "platform/ui/FontDialog.h"
 
 namespace {
@@ -115,6 +119,35 @@ TEST_F(ApplicationCommands, EveryNewWindowTakesTheDefaultFontAlsoAfterAChangeAnd
     CEditorFrame* afterRestart = openTamrel();
     ASSERT_TRUE(afterRestart);
     EXPECT_EQ(panesFont(*afterRestart), fourteen);
+    program.exit();
+}
+
+TEST_F(ApplicationCommands, TheCaptionNamesTheActiveDocumentOnceWhetherItsWindowIsMaximizedOrNot) {
+    QWidget& caption = program.app().frame();
+    auto open = [this](const char* name) {
+        return program.app().OpenDocumentFile(program.dir().write(name, "END\r\n")) != nullptr;
+    };
+    auto named = [&caption](const char* name) { return caption.windowTitle().count(QString::fromLatin1(name)); };
+    ASSERT_TRUE(open("copy1.tml"));
+    EXPECT_EQ(caption.windowTitle(), QStringLiteral("New QUILLMAR Editor - copy1.tml"));
+    QMdiArea* area = program.app().frame().mdiArea();
+    area->currentSubWindow()->showMaximized();
+    EXPECT_EQ(named("copy1.tml"), 1) << caption.windowTitle().toStdString();
+    EXPECT_TRUE(caption.windowTitle().startsWith(QStringLiteral("New QUILLMAR Editor - ")))
+        << caption.windowTitle().toStdString();
+    ASSERT_TRUE(open("copy2.tml"));
+    EXPECT_EQ(named("copy2.tml"), 1) << caption.windowTitle().toStdString();
+    EXPECT_EQ(named("copy1.tml"), 0) << caption.windowTitle().toStdString();
+    area->currentSubWindow()->showNormal();
+    EXPECT_EQ(caption.windowTitle(), QStringLiteral("New QUILLMAR Editor - copy2.tml"));
+    area->currentSubWindow()->showMaximized();
+    area->activatePreviousSubWindow();
+    EXPECT_EQ(named("copy1.tml"), 1) << caption.windowTitle().toStdString();
+    EXPECT_EQ(named("copy2.tml"), 0) << caption.windowTitle().toStdString();
+    // Saved under another name while maximized.
+    program.app().frame().MDIGetActive()->GetActiveDocument()->SetTitle(QStringLiteral("renamed.tml"));
+    EXPECT_EQ(named("renamed.tml"), 1) << caption.windowTitle().toStdString();
+    EXPECT_EQ(named("copy1.tml"), 0) << caption.windowTitle().toStdString();
     program.exit();
 }
 

@@ -26,6 +26,12 @@ protected:
         event->ignore();
         m_frame->OnClose();
     }
+    // Maximized, the window's title goes into the caption.
+    void changeEvent(QEvent* event) override {
+        QMdiSubWindow::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange)
+            m_frame->OnUpdateFrameTitle();
+    }
 
 private:
     CMDIChildWnd* m_frame;

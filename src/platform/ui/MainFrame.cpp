@@ -393,8 +393,13 @@ void CMDIFrameWnd::SetCaretPositionText(int32_t, int32_t) {}
 void CMDIFrameWnd::OnUpdateFrameTitle() {
     QString title = text(textid::AppTitle);
     if (CMDIChildWnd* child = MDIGetActive())
-        if (CDocument* doc = child->GetActiveDocument())
-            title += QStringLiteral(" - ") + doc->GetTitle();
+        if (CDocument* doc = child->GetActiveDocument()) {
+            // A maximized document window's name in brackets, once: the MDI
+            // area adds it to a caption that does not hold it yet.
+            bool maximized = child->subWindow() && child->subWindow()->isMaximized();
+            title += maximized ? QStringLiteral(" - [%1]").arg(doc->GetTitle())
+                               : QStringLiteral(" - ") + doc->GetTitle();
+        }
     setWindowTitle(title);
 }
 
