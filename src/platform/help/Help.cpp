@@ -15,8 +15,10 @@
 #include <memory>
 
 #include "platform/os/Directories.h"
+#include "platform/ui/MainFrame.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WinApp.h"
 
 namespace help {
 
@@ -94,7 +96,8 @@ void openPage(const QString& page) {
     if (window() && window()->property(kFolderProperty).toString() != ui::pathToQString(help.folder()))
         closeHelpWindow();
     if (!window()) {
-        window() = new HelpWindow(ui::pathToQString(help.folder()));
+        ui::CWinApp* app = ui::CWinApp::instance();
+        window() = new HelpWindow(ui::pathToQString(help.folder()), app ? app->GetMainWnd() : nullptr);
         window()->setProperty(kFolderProperty, ui::pathToQString(help.folder()));
     }
     window()->showPage(QUrl(url));

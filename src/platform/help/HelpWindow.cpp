@@ -2,12 +2,19 @@
 
 #include <QAction>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStringList>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
+#include "platform/ini/AppProfile.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/WinApp.h"
 
 namespace help {
 
@@ -21,11 +28,41 @@ constexpr int Contents = 65045;
 }  // namespace textid
 
 constexpr QSize kDefaultSize(640, 560);
+// A window the window manager keeps above its owner, with the buttons of any
+// other window.
+constexpr Qt::WindowFlags kOwnedWindow =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+    Qt::WindowCloseButtonHint;
+constexpr char kSection[] = "HelpWindow";
+constexpr char kPlacementKey[] = "Placement";
+
+// Only a program keeps places; a window without one forgets.
+ini::AppProfile* profile() {
+    ui::CWinApp* app = ui::CWinApp::instance();
+    return app ? &app->GetProfile() : nullptr;
+}
+
+QMargins frameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
 
 }  // namespace
 
-HelpWindow::HelpWindow(QString folder)
-    : QWidget(nullptr, Qt::Window), m_folder(QDir::cleanPath(folder) + QLatin1Char('/')),
+QRect fitWhole(const QRect& wanted, const QRect& available, const QMargins& frame) {
+    const QRect room = available.marginsRemoved(frame);
+    if (room.isEmpty())
+        return wanted;
+    QRect placed(wanted.topLeft(), wanted.size().boundedTo(room.size()));
+    placed.moveLeft(std::clamp(placed.left(), room.left(), room.right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), room.top(), room.bottom() - placed.height() + 1));
+    return placed;
+}
+
+HelpWindow::HelpWindow(QString folder, QWidget* owner)
+    : QWidget(owner, owner ? kOwnedWindow : Qt::Window), m_folder(QDir::cleanPath(folder) + QLatin1Char('/')),
       m_browser(new QTextBrowser(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(ui::text(textid::Title));
@@ -60,9 +97,64 @@ HelpWindow::HelpWindow(QString folder)
     resize(kDefaultSize);
 }
 
+HelpWindow::~HelpWindow() {
+    if (!m_placed)
+        return;
+    if (ini::AppProfile* settings = profile()) {
+        const QRect place = normalGeometry().isValid() ? normalGeometry() : geometry();
+        settings->WriteProfileString(kSection, kPlacementKey,
+                                     QStringLiteral("%1 %2 %3 %4")
+                                         .arg(place.left())
+                                         .arg(place.top())
+                                         .arg(place.width())
+                                         .arg(place.height())
+                                         .toStdString());
+    }
+}
+
+std::optional<QRect> HelpWindow::rememberedPlace() {
+    ini::AppProfile* settings = profile();
+    if (!settings)
+        return std::nullopt;
+    const QStringList fields = QString::fromStdString(settings->GetProfileString(kSection, kPlacementKey, ""))
+                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (fields.size() != 4)
+        return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool ok = false;
+        values[i] = fields[i].toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (values[2] <= 0 || values[3] <= 0)
+        return std::nullopt;
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+void HelpWindow::placeFirstTime() {
+    m_placed = true;
+    QWidget* owner = parentWidget();
+    std::optional<QRect> wanted = rememberedPlace();
+    QScreen* screen = wanted ? QGuiApplication::screenAt(wanted->center()) : nullptr;
+    if (!screen)
+        screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    if (!wanted) {
+        QRect centred(QPoint(), size());
+        centred.moveCenter(owner ? owner->geometry().center() : screen->availableGeometry().center());
+        wanted = centred;
+    }
+    // Not yet shown, the window has no frame of its own: its owner's is the same.
+    setGeometry(fitWhole(*wanted, screen->availableGeometry(), owner ? frameMargins(owner) : QMargins()));
+}
+
 void HelpWindow::showPage(const QUrl& url) {
     if (inFolder(url))
         m_browser->setSource(url);
+    if (!m_placed)
+        placeFirstTime();
     show();
     if (isMinimized())
         showNormal();

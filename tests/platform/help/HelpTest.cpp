@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QWhatsThis>
@@ -192,6 +193,80 @@ TEST(ShippedHelp, EveryIndexEntryNamesAPageThatExists) {
     for (const QString& page : pages) {
         std::string file = folder + page.section('#', 0, 0).toStdString();
         EXPECT_FALSE(fixtures::readFile(file).empty()) << file;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HelpWindowPlace, LiesWholeInTheAvailableAreaAndShrinksOnlyWhereItMust) {
+    const QRect screen(0, 0, 1024, 740);
+    const QMargins frame(1, 22, 1, 1);
+    struct Case {
+        const char* name;
+        QRect wanted;
+        QRect placed;
+    } cases[] = {
+        {"inside", {100, 100, 640, 560}, {100, 100, 640, 560}},
+        {"off the bottom", {0, 440, 640, 560}, {1, 179, 640, 560}},
+        {"off the right and the top", {900, -50, 640, 400}, {383, 22, 640, 400}},
+        {"taller than the screen", {10, 10, 640, 900}, {10, 22, 640, 717}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(help::fitWhole(c.wanted, screen, frame), c.placed) << c.name;
+}
+
+class HelpWindows : public ::testing::Test {
+protected:
+    HelpWindows() {
+        program.dir().write("program/help/index.html", "<html><head><title>Contents</title></head></html>");
+        previous = help::setPageOpener({});
+    }
+    ~HelpWindows() override {
+        help::closeHelpWindow();
+        help::setPageOpener(std::move(previous));
+    }
+    static QRect available(const QWidget* window) { return window->screen()->availableGeometry(); }
+
+    uitest::Program program;
+    help::PageOpener previous;
+};
+
+TEST_F(HelpWindows, OpensWholeOnTheMainWindowsScreenInFrontOfItAndComesBackWhereItWas) {
+    program.mainFrame().setGeometry(QRect(QPoint(0, 0), available(&program.mainFrame()).size()));
+    help::contents();
+    help::HelpWindow* window = help::helpWindow();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    // A window of its own that the window manager keeps in front of the main
+    // window (only such types are transient for another on X11).
+    EXPECT_EQ(window->parentWidget(), &program.mainFrame());
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->windowType(), Qt::Dialog);
+    EXPECT_FALSE(window->isModal());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(available(window).contains(window->geometry()));
+    EXPECT_EQ(window->geometry().center(), program.mainFrame().geometry().center());
+
+    const QRect moved(40, 30, 500, 380);
+    window->setGeometry(moved);
+    window->close();
+    program.flush();
+    ASSERT_FALSE(help::helpWindow());
+    help::contents();
+    ASSERT_TRUE(help::helpWindow());
+    EXPECT_EQ(help::helpWindow()->geometry(), moved);
+}
+
+TEST_F(HelpWindows, ARememberedPlaceOffTheScreenComesBackOntoIt) {
+    for (const char* place : {"5000 5000 640 560", "-900 20 640 560", "0 440 640 5600"}) {
+        program.profile().WriteProfileString("HelpWindow", "Placement", place);
+        help::contents();
+        help::HelpWindow* window = help::helpWindow();
+        ASSERT_TRUE(window) << place;
+        EXPECT_TRUE(available(window).contains(window->geometry())) << place;
+        help::closeHelpWindow();
     }
 }
 
