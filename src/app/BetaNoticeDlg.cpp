@@ -12,6 +12,9 @@ CBetaNoticeDlg::CBetaNoticeDlg(const QString& text, QWidget* parent)
     : QDialog(parent), m_text(new QPlainTextEdit(this)) {
     setWindowTitle(QStringLiteral("Beta Version of the New QUILLMAR Editor"));
     m_text->setReadOnly(true);
+    // The notice comes back while the user works: keys meant for another
+    // window must not select or move in its text.
+    m_text->setFocusPolicy(Qt::NoFocus);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setPlainText(text.isEmpty() ? ui::text(kNoticeText) : text);
     m_text->setMinimumSize(560, 320);

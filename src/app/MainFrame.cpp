@@ -65,10 +65,13 @@ bool CMainFrame::OnCreate() {
 
 void CMainFrame::OnTimer() {
     CFWMainFrame::OnTimer();
-    // The notice's own loop keeps the timer running: later ticks pass 600
-    // without a second notice, and closing it starts the count again.
-    if (++m_ticks == kTicksPerNotice) {
+    // The notice waits while a box is open, itself included (its own loop
+    // keeps the timer running): the count goes past 600 and the notice comes
+    // at the first tick without a box. Closing it starts the count again.
+    if (++m_ticks >= kTicksPerNotice && !m_noticeOpen && !QApplication::activeModalWidget()) {
+        m_noticeOpen = true;
         ShowBetaNotice();
+        m_noticeOpen = false;
         m_ticks = 0;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's main window: the toolbar and the one-second timer, which
-// also brings the beta notice back every 600 ticks.
+// also brings the beta notice back every 600 ticks, once no box is open.
 
 #include "app/FWMainFrame.h"
 
@@ -29,4 +29,5 @@ protected:
 private:
     QToolBar* m_toolBar = nullptr;
     int m_ticks = 0;
+    bool m_noticeOpen = false;
 };

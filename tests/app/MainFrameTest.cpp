@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMdiArea>
@@ -162,6 +163,22 @@ TEST_F(MainFrame, TheBetaNoticeComesBackEvery600TicksAndNotTwiceWhileOpen) {
     EXPECT_EQ(frame.noticesShown, 1);
     frame.OnTimer();
     EXPECT_EQ(frame.noticesShown, 2);
+}
+
+TEST_F(MainFrame, TheBetaNoticeWaitsUntilAnOpenBoxIsClosed) {
+    QDialog box(&frame);
+    box.setWindowModality(Qt::ApplicationModal);
+    for (int tick = 1; tick < 590; ++tick)
+        frame.OnTimer();
+    box.show();
+    for (int tick = 590; tick < 700; ++tick)
+        frame.OnTimer();
+    EXPECT_EQ(frame.noticesShown, 0) << "not on top of the box";
+    EXPECT_GE(frame.GetTickCount(), 600);
+    box.hide();
+    frame.OnTimer();
+    EXPECT_EQ(frame.noticesShown, 1) << "at the first tick after the box closed";
+    EXPECT_EQ(frame.GetTickCount(), 0);
 }
 
 TEST_F(MainFrame, TheUpdatePassGreysTheActivityLampsAndShowsOverwriteMode) {

@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/BetaNoticeDlg.h"
@@ -36,6 +37,23 @@ TEST_F(BetaNotice, ShowsItsTextWithoutSelectionAndEscapeCancelsAtOnce) {
     QApplication::sendEvent(&notice, &escape);
     EXPECT_EQ(notice.result(), QDialog::Rejected);
     EXPECT_FALSE(notice.isVisible());
+}
+
+TEST_F(BetaNotice, KeysMeantForAnotherWindowNeitherSelectItsTextNorCloseItBeforeOk) {
+    QWidget work;
+    work.show();
+    CBetaNoticeDlg notice(QString(), &work);
+    notice.show();
+    QCoreApplication::processEvents();
+    for (QKeySequence keys : {QKeySequence(QKeySequence::SelectAll), QKeySequence(QKeySequence::SelectEndOfDocument),
+                              QKeySequence(Qt::Key_Return)})
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &notice, keys);
+    EXPECT_FALSE(notice.GetTextField()->textCursor().hasSelection());
+    EXPECT_TRUE(notice.isVisible()) << "OK is not usable yet";
+    for (int tick = 0; tick < CBetaNoticeDlg::kTicksUntilOk; ++tick)
+        notice.OnTimer();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &notice, Qt::Key_Return);
+    EXPECT_EQ(notice.result(), QDialog::Accepted) << "Enter is OK once it is usable";
 }
 
 }  // namespace
