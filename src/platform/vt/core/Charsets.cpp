@@ -78,17 +78,29 @@ Charset nationalSet(int index) {
     return index >= 0 && index < kNationalSetCount ? kSets[index] : Charset::Ascii;
 }
 
-bool charsetFromFinal(uint8_t intermediate, uint8_t final, Charset& out) {
+bool charsetFromDesignator(Designators terminal, uint8_t intermediate, uint8_t final, Charset& out) {
     if (intermediate == '%') {
-        if (final != '6')
+        if (terminal != Designators::Vt320)
             return false;
-        out = Charset::Portuguese;
-        return true;
+        switch (final) {
+        case '5': out = Charset::DecSupplemental; return true;
+        case '6': out = Charset::Portuguese; return true;
+        default: return false;
+        }
     }
+    if (intermediate != 0)
+        return false;
     switch (final) {
     // '1' and '2': the VT100's alternate character ROM, which the terminal
     // has not; it shows the standard characters and the special graphics.
-    case 'B': case '1': out = Charset::Ascii; return true;
+    // The later terminals do not know them.
+    case '1':
+    case '2':
+        if (terminal != Designators::Vt100)
+            return false;
+        out = final == '1' ? Charset::Ascii : Charset::DecGraphics;
+        return true;
+    case 'B': out = Charset::Ascii; return true;
     case 'A': out = Charset::British; return true;
     case '4': out = Charset::Dutch; return true;
     case 'C': case '5': out = Charset::Finnish; return true;
@@ -100,7 +112,8 @@ bool charsetFromFinal(uint8_t intermediate, uint8_t final, Charset& out) {
     case 'Z': out = Charset::Spanish; return true;
     case 'H': case '7': out = Charset::Swedish; return true;
     case '=': out = Charset::Swiss; return true;
-    case '0': case '2': out = Charset::DecGraphics; return true;
+    case '0': out = Charset::DecGraphics; return true;
+    // The VT320's user-preferred supplemental set, DEC supplemental here.
     case '<': out = Charset::DecSupplemental; return true;
     default: return false;
     }

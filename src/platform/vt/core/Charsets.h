@@ -30,8 +30,12 @@ enum class Charset : uint8_t {
 inline constexpr int kNationalSetCount = 13;
 Charset nationalSet(int index);
 
-// The set a designation final byte names (after an optional '%'), or none.
-bool charsetFromFinal(uint8_t intermediate, uint8_t final, Charset& out);
+// Whose designators a terminal reads: each DEC terminal knows its own.
+enum class Designators : uint8_t { Vt100, Vt220, Vt320 };
+
+// The set a designator names on that terminal: the final byte, after a
+// second intermediate such as '%' (0 for none); false for one it does not know.
+bool charsetFromDesignator(Designators terminal, uint8_t intermediate, uint8_t final, Charset& out);
 
 // The cell a GL byte (0x20-0x7E) shows in a set: a cp1252 byte, or a
 // graphics position.

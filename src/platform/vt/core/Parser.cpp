@@ -15,6 +15,15 @@ constexpr int kParamLimit = 65535;
 
 using Table = std::array<bool, 256>;
 
+void addIntermediate(Intermediates& collected, uint8_t byte) {
+    if (collected == 0)
+        collected = byte;
+    else if (collected <= 0xFF)
+        collected = Intermediates(collected | byte << 8);
+    else
+        collected = kTooManyIntermediates;
+}
+
 Table printableTable(ParserMode mode) {
     Table table{};
     for (int b = 0x20; b < 0x100; ++b)
@@ -74,15 +83,20 @@ void Parser::step(uint8_t byte) {
             m_callbacks.control(m_user, byte);
         return;
     }
+    // A C1 control ends whatever sequence or string it meets, as its ESC form does.
+    if (byte >= 0x80 && byte < 0xA0 && m_mode == ParserMode::Ansi8Bit) {
+        c1(byte);
+        return;
+    }
     if (m_state == State::String || m_state == State::StringEscape) {
-        if (byte == CAN || byte == SUB || byte == BEL || (m_mode == ParserMode::Ansi8Bit && byte == 0x9C)) {
+        if (byte == CAN || byte == SUB || byte == BEL) {
             m_state = State::Ground;
         } else if (byte == ESC) {
             m_state = State::StringEscape;
         } else if (m_state == State::StringEscape) {
             // ESC \ ends the string; any other ESC sequence ends it and begins anew.
             m_state = State::Escape;
-            m_intermediate = 0;
+            m_intermediates = 0;
             if (byte != '\\')
                 escape(byte);
             else
@@ -96,10 +110,6 @@ void Parser::step(uint8_t byte) {
     }
     if (byte == DEL)
         return;
-    if (byte >= 0x80 && byte < 0xA0 && m_mode == ParserMode::Ansi8Bit) {
-        c1(byte);
-        return;
-    }
     switch (m_state) {
     case State::Ground:
         m_callbacks.text(m_user, &byte, 1);
@@ -138,7 +148,7 @@ void Parser::step(uint8_t byte) {
 void Parser::control(uint8_t byte) {
     if (byte == ESC) {
         m_state = m_mode == ParserMode::Vt52 ? State::Vt52Escape : State::Escape;
-        m_intermediate = 0;
+        m_intermediates = 0;
         return;
     }
     if (byte == CAN || byte == SUB) {
@@ -163,8 +173,7 @@ void Parser::c1(uint8_t byte) {
 
 void Parser::escape(uint8_t byte) {
     if (byte >= 0x20 && byte <= 0x2F) {
-        if (m_state == State::Escape)
-            m_intermediate = byte;
+        addIntermediate(m_intermediates, byte);
         m_state = State::EscapeIntermediate;
         return;
     }
@@ -182,13 +191,13 @@ void Parser::escape(uint8_t byte) {
         }
     }
     m_state = State::Ground;
-    m_callbacks.escape(m_user, m_intermediate, byte);
+    m_callbacks.escape(m_user, m_intermediates, byte);
 }
 
 void Parser::startCsi() {
     m_state = State::CsiParam;
     m_csi.leader = 0;
-    m_csi.intermediate = 0;
+    m_csi.intermediates = 0;
     m_csi.count = 0;
     m_paramStarted = false;
     m_subParam = false;
@@ -205,8 +214,7 @@ void Parser::csiParam(uint8_t byte) {
     if (byte >= 0x80 || m_state == State::CsiIgnore)
         return;
     if (byte >= 0x20 && byte <= 0x2F) {
-        if (m_state == State::CsiParam)
-            m_csi.intermediate = byte;
+        addIntermediate(m_csi.intermediates, byte);
         m_state = State::CsiIntermediate;
         return;
     }

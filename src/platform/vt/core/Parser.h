@@ -9,12 +9,21 @@
 
 namespace vt {
 
-// A control sequence: CSI [leader] params [intermediate] final.
+// The intermediate bytes (0x20-0x2F) of a sequence: the first in the low
+// byte, the second in the high byte, 0 for none. More than two make
+// kTooManyIntermediates, which names no sequence the terminal knows.
+using Intermediates = uint16_t;
+constexpr Intermediates intermediateBytes(char first, char second = 0) {
+    return Intermediates(uint8_t(first) | uint8_t(second) << 8);
+}
+inline constexpr Intermediates kTooManyIntermediates = 0xFFFF;
+
+// A control sequence: CSI [leader] params [intermediates] final.
 struct CsiSequence {
     static constexpr int kMaxParams = 16;
 
-    uint8_t leader = 0;        // '<', '=', '>' or '?'; 0 for none
-    uint8_t intermediate = 0;  // the first intermediate byte; 0 for none
+    uint8_t leader = 0;  // '<', '=', '>' or '?'; 0 for none
+    Intermediates intermediates = 0;
     uint8_t final = 0;
     int count = 0;             // parameters given (an empty list counts none)
     int params[kMaxParams] = {};  // -1: omitted
@@ -37,7 +46,7 @@ struct ParserCallbacks {
     // A C0 control, or a C1 control (0x80-0x9F) where C1 controls are recognised.
     void (*control)(void* user, uint8_t code);
     // ESC [intermediates] final.
-    void (*escape)(void* user, uint8_t intermediate, uint8_t final);
+    void (*escape)(void* user, Intermediates intermediates, uint8_t final);
     void (*csi)(void* user, const CsiSequence& sequence);
     // VT52: ESC command; for ESC Y the row and column (0-based) follow.
     void (*vt52)(void* user, uint8_t command, int row, int column);
@@ -91,7 +100,7 @@ private:
     ParserMode m_mode = ParserMode::Ansi7Bit;
     State m_state = State::Ground;
     const bool* m_printable = nullptr;
-    uint8_t m_intermediate = 0;
+    Intermediates m_intermediates = 0;
     bool m_paramStarted = false;
     bool m_subParam = false;
     int m_vt52Row = 0;

@@ -31,8 +31,8 @@ const ParserCallbacks& State::parserCallbacks() {
 
 void State::onText(void* user, const uint8_t* bytes, size_t length) { static_cast<State*>(user)->text(bytes, length); }
 void State::onControl(void* user, uint8_t code) { static_cast<State*>(user)->control(code); }
-void State::onEscape(void* user, uint8_t intermediate, uint8_t final) {
-    static_cast<State*>(user)->escape(intermediate, final);
+void State::onEscape(void* user, Intermediates collected, uint8_t final) {
+    static_cast<State*>(user)->escape(collected, final);
 }
 void State::onCsi(void* user, const CsiSequence& sequence) { static_cast<State*>(user)->csi(sequence); }
 void State::onVt52(void* user, uint8_t command, int row, int column) {
@@ -315,10 +315,10 @@ void State::control(uint8_t code) {
     }
 }
 
-void State::escape(uint8_t intermediate, uint8_t final) {
+void State::escape(Intermediates collected, uint8_t final) {
     if (printerController && !printPassThrough)
         return;
-    if (intermediate == 0) {
+    if (collected == 0) {
         switch (final) {
         case '7':
             m_saved = Saved{m_row, m_column, m_attrs, originMode, m_wrapPending, m_sets, m_gl};
@@ -360,7 +360,7 @@ void State::escape(uint8_t intermediate, uint8_t final) {
         default: return;
         }
     }
-    if (intermediate == '#') {
+    if (collected == intermediateBytes('#')) {
         switch (final) {
         case '3': m_screen.setRowSize(m_row, LineSize::DoubleTop); break;
         case '4': m_screen.setRowSize(m_row, LineSize::DoubleBottom); break;
@@ -384,28 +384,37 @@ void State::escape(uint8_t intermediate, uint8_t final) {
         m_wrapPending = false;
         return;
     }
-    if (intermediate == ' ') {
+    if (collected == intermediateBytes(' ')) {
         if (final == 'F')
             eightBitReplies = false;
         else if (final == 'G' && isEightBit(m_emulation))
             eightBitReplies = true;
         return;
     }
+    designate(collected, final);
+}
+
+void State::designate(Intermediates collected, uint8_t final) {
     int slot = -1;
-    switch (intermediate) {
+    switch (collected & 0xFF) {
     case '(': slot = 0; break;
     case ')': slot = 1; break;
     case '*': slot = 2; break;
     case '+': slot = 3; break;
-    default: break;
+    default: return;
     }
+    if (slot >= 2 && !isVt200Family(m_emulation))
+        return;
+    Designators terminal = Designators::Vt100;
+    if (m_emulation == Emulation::Vt220_7Bit || m_emulation == Emulation::Vt220_8Bit)
+        terminal = Designators::Vt220;
+    else if (m_emulation == Emulation::Vt320_7Bit || m_emulation == Emulation::Vt320_8Bit)
+        terminal = Designators::Vt320;
     Charset set;
-    if (slot >= 0 && charsetFromFinal(0, final, set)) {
-        if (slot >= 2 && !isVt200Family(m_emulation))
-            return;
-        m_sets[size_t(slot)] = set;
-        m_plainGL = m_sets[size_t(m_gl)] == Charset::Ascii && m_singleShift == 0;
-    }
+    if (!charsetFromDesignator(terminal, uint8_t(collected >> 8), final, set))
+        return;
+    m_sets[size_t(slot)] = set;
+    m_plainGL = m_sets[size_t(m_gl)] == Charset::Ascii && m_singleShift == 0;
 }
 
 // ---- control sequences ------------------------------------------------------------
@@ -426,33 +435,16 @@ void State::csi(const CsiSequence& s) {
         if (!printPassThrough)
             return;
     }
+    if (s.intermediates != 0) {
+        csiWithIntermediates(s);
+        return;
+    }
+    if (s.leader != 0 && !knownPrivate(s))
+        return;
     const int rows = m_screen.rows();
-    if (s.intermediate == '!' && s.final == 'p') {
-        softReset();
-        return;
-    }
-    if (s.intermediate == '"') {
-        if (s.final == 'q') {
-            // DECSCA: 1 protects what is written next, 0 and 2 do not.
-            if (s.value(0, 0) == 1)
-                m_attrs |= AttrProtected;
-            else
-                m_attrs &= uint8_t(~AttrProtected);
-        } else if (s.final == 'p' && isVt200Family(m_emulation)) {
-            // DECSCL: the conformance level and the form of the replies.
-            const int level = s.value(0, 62);
-            const int controls = s.value(1, 0);
-            eightBitReplies = isEightBit(m_emulation) && level >= 62 && controls != 1;
-            softReset();
-        }
-        return;
-    }
-    if (s.intermediate != 0)
-        return;
     switch (s.final) {
     case '@':
-        if (s.leader == 0)
-            m_screen.insertCells(m_row, m_column, s.count1(0), rowWidth(m_row));
+        m_screen.insertCells(m_row, m_column, s.count1(0), rowWidth(m_row));
         return;
     case 'A': {
         const int limit = m_row >= m_top ? m_top : 0;
@@ -475,8 +467,6 @@ void State::csi(const CsiSequence& s) {
     }
     case 'J': {
         const bool selective = s.leader == '?';
-        if (s.leader != 0 && !selective)
-            return;
         switch (s.value(0, 0)) {
         case 0:
             m_screen.erase(m_row, m_column, m_screen.columns(), selective);
@@ -494,8 +484,6 @@ void State::csi(const CsiSequence& s) {
     }
     case 'K': {
         const bool selective = s.leader == '?';
-        if (s.leader != 0 && !selective)
-            return;
         switch (s.value(0, 0)) {
         case 0: m_screen.erase(m_row, m_column, m_screen.columns(), selective); break;
         case 1: m_screen.erase(m_row, 0, m_column + 1, selective); break;
@@ -545,19 +533,14 @@ void State::csi(const CsiSequence& s) {
                 continue;
             if (s.leader == '?')
                 privateMode(mode, s.final == 'h');
-            else if (s.leader == 0)
+            else
                 ansiMode(mode, s.final == 'h');
         }
         return;
     case 'i': mediaCopy(s); return;
-    case 'm':
-        if (s.leader == 0)
-            sgr(s);
-        return;
+    case 'm': sgr(s); return;
     case 'n': deviceStatus(s); return;
     case 'r': {
-        if (s.leader != 0)
-            return;
         const int top = s.count1(0) - 1;
         const int bottom = std::min(s.value(1, 0) <= 0 ? rows : s.value(1, 0), rows) - 1;
         if (top < bottom) {
@@ -568,8 +551,48 @@ void State::csi(const CsiSequence& s) {
         return;
     }
     case 'x':
-        if (s.leader == 0 && s.value(0, 0) <= 1)
+        if (s.value(0, 0) <= 1)
             reply(std::to_string(s.value(0, 0) + 2) + ";1;1;120;120;1;0x", kCsi8);
+        return;
+    default: return;
+    }
+}
+
+bool State::knownPrivate(const CsiSequence& s) {
+    switch (s.leader) {
+    case '?':
+        // Selective erase, the DEC modes, status reports and printing.
+        switch (s.final) {
+        case 'J': case 'K': case 'h': case 'l': case 'n': case 'i': return true;
+        default: return false;
+        }
+    case '>': return s.final == 'c';
+    default: return false;
+    }
+}
+
+void State::csiWithIntermediates(const CsiSequence& s) {
+    if (s.leader != 0)
+        return;
+    switch (s.intermediates) {
+    case intermediateBytes('!'):
+        if (s.final == 'p')
+            softReset();
+        return;
+    case intermediateBytes('"'):
+        if (s.final == 'q') {
+            // DECSCA: 1 protects what is written next, 0 and 2 do not.
+            if (s.value(0, 0) == 1)
+                m_attrs |= AttrProtected;
+            else
+                m_attrs &= uint8_t(~AttrProtected);
+        } else if (s.final == 'p' && isVt200Family(m_emulation)) {
+            // DECSCL: the conformance level and the form of the replies.
+            const int level = s.value(0, 62);
+            const int controls = s.value(1, 0);
+            eightBitReplies = isEightBit(m_emulation) && level >= 62 && controls != 1;
+            softReset();
+        }
         return;
     default: return;
     }

@@ -118,14 +118,18 @@ private:
 
     static void onText(void* user, const uint8_t* bytes, size_t length);
     static void onControl(void* user, uint8_t code);
-    static void onEscape(void* user, uint8_t intermediate, uint8_t final);
+    static void onEscape(void* user, Intermediates collected, uint8_t final);
     static void onCsi(void* user, const CsiSequence& sequence);
     static void onVt52(void* user, uint8_t command, int row, int column);
 
     void text(const uint8_t* bytes, size_t length);
     void control(uint8_t code);
-    void escape(uint8_t intermediate, uint8_t final);
+    void escape(Intermediates collected, uint8_t final);
+    void designate(Intermediates collected, uint8_t final);
     void csi(const CsiSequence& sequence);
+    // The private sequences the terminal knows; the others are ignored.
+    static bool knownPrivate(const CsiSequence& sequence);
+    void csiWithIntermediates(const CsiSequence& sequence);
     void vt52(uint8_t command, int row, int column);
     void privateMode(int mode, bool on);
     void ansiMode(int mode, bool on);
