@@ -372,12 +372,12 @@ TEST(CoreProperties, ResetRestoresTheProgramsValuesNotTheFactoryOnes) {
     core.write("\x1b[?7l\x1b[20l\x1b=\x1b[3g\x1bH");
     EXPECT_EQ(core.getProperty(vt::prop::AutoWrap), 0);
     EXPECT_EQ(core.getProperty(vt::prop::KeypadApplication), 1);
-    for (const char* reset : {"id", "RIS", "DECSTR"}) {
+    for (const char* reset : {"id", "RIS"}) {
         core.write("\x1b[?7l\x1b[20l\x1b=\x1b[3g");
         if (std::string(reset) == "id")
             core.setProperty(vt::prop::Reset, 1);
         else
-            core.write(std::string(reset) == "RIS" ? "\x1b" "c" : "\x1b[!p");
+            core.write("\x1b" "c");
         EXPECT_EQ(core.getProperty(vt::prop::AutoWrap), 1) << reset;
         EXPECT_EQ(core.getProperty(vt::prop::NewLine), 1) << reset;
         EXPECT_EQ(core.getProperty(vt::prop::KeypadApplication), 0) << reset;

@@ -1,7 +1,8 @@
 // Sequences a DEC terminal reads in its own way: every intermediate byte
 // counts, a private leader makes another function, each terminal knows its
-// own character set designators, and a C1 control ends a string. Each case
-// is a stream and the screen it leaves.
+// own character set designators, a C1 control ends a string, and the soft
+// reset keeps what a VT220's keeps. Each case is a stream and the screen it
+// leaves.
 
 #include <gtest/gtest.h>
 
@@ -107,3 +108,35 @@ INSTANTIATE_TEST_SUITE_P(
     caseName);
 
 }  // namespace
+
+// A VT220's soft reset leaves the tab stops, the screen mode and the new-line
+// mode as the host set them and makes the keypad numeric; the cursor, the
+// margins, origin mode, the rendition and the character sets go back.
+TEST(SoftReset, KeepsWhatAVt220KeepsAndMakesTheKeypadNumeric) {
+    for (int emulation : {kVt220, kVt320_8}) {
+        vt::Core core;
+        core.setProperty(emulation, 1);
+        core.setProperty(vt::prop::KeypadApplication, 1);
+        std::string programTabs(132, '\0');
+        programTabs[9] = 1;
+        core.setText(vt::prop::TabStops, programTabs);
+        core.write("\x1b[?5h\x1b[20h\x1b[3g\x1b[1;5H\x1bH\x1b[5;10r\x1b[?6h\x1b[1m\x1b(0\x1b[!p");
+        EXPECT_EQ(core.getProperty(vt::prop::Inverse), 1) << emulation;
+        EXPECT_EQ(core.getProperty(vt::prop::NewLine), 1) << emulation;
+        std::string hostTabs(132, '\0');
+        hostTabs[3] = 1;
+        EXPECT_EQ(core.getText(vt::prop::TabStops), hostTabs) << emulation;
+        EXPECT_EQ(core.getProperty(vt::prop::KeypadApplication), 0) << emulation;
+        EXPECT_EQ(core.keyBytes(vt::Key::Keypad7), "7") << emulation;
+        // Origin mode and margins are gone, the pen is plain, G0 is ASCII.
+        core.write("\x1b[Hq");
+        const vt::Cell& cell = core.screen().line(core.screen().historyRows())[0];
+        EXPECT_EQ(cell, (vt::Cell{'q', 0})) << emulation;
+        // The program's reset still returns to the program's values.
+        core.setProperty(vt::prop::Reset, 1);
+        EXPECT_EQ(core.getProperty(vt::prop::Inverse), 0) << emulation;
+        EXPECT_EQ(core.getProperty(vt::prop::NewLine), 0) << emulation;
+        EXPECT_EQ(core.getText(vt::prop::TabStops), programTabs) << emulation;
+        EXPECT_EQ(core.getProperty(vt::prop::KeypadApplication), 1) << emulation;
+    }
+}

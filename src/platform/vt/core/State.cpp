@@ -93,8 +93,7 @@ void State::homeCursor() {
     m_wrapPending = false;
 }
 
-void State::softReset() {
-    applySetup();
+void State::resetCursorState() {
     cursorVisible = true;
     insertMode = false;
     originMode = false;
@@ -107,9 +106,19 @@ void State::softReset() {
     m_wrapPending = false;
 }
 
+void State::softReset() {
+    // As on a VT220: the tab stops, the screen mode and the new-line mode
+    // stay as the host set them, and the keypad sends its digits.
+    autoWrap = m_setup.autoWrap;
+    cursorKeysApplication = m_setup.cursorKeysApplication;
+    keypadApplication = false;
+    resetCursorState();
+}
+
 void State::fullReset() {
     const bool wasPrinting = autoPrint || printerController;
-    softReset();
+    applySetup();
+    resetCursorState();
     m_vt52 = m_emulation == Emulation::Vt52;
     eightBitReplies = isEightBit(m_emulation);
     setParserMode();

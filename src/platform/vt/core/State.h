@@ -68,9 +68,11 @@ public:
 
     Setup& setup() { return m_setup; }
     const Setup& setup() const { return m_setup; }
-    // Back to the program's values: the full reset (RIS) clears the screen,
-    // the soft reset (DECSTR) does not.
+    // The host's full reset (RIS): back to the program's values, the screen
+    // cleared.
     void fullReset();
+    // The host's soft reset (DECSTR): cursor, margins, rendition, character
+    // sets and the keyboard modes; the screen stays.
     void softReset();
     // Erases the screen (not the history) and homes the cursor.
     void clearScreen();
@@ -150,6 +152,7 @@ private:
     void reply(const std::string& body, uint8_t c1);
     void setColumns(int columns);
     void resetCharsets();
+    void resetCursorState();
     void applySetup();
     void setParserMode();
     void homeCursor();
