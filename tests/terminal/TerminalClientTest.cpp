@@ -109,6 +109,8 @@ TEST_F(TerminalClientTest, IdentificationResetsTheScreenExceptForPromptStations)
     EXPECT_EQ(screenLine(1).substr(0, 7), "KEEP ME");
     server().SetIdentifiedPartner(controller);
     EXPECT_EQ(screenLine(1).substr(0, 7), "       ");
+    // What the screen showed is still in the history, just above it.
+    EXPECT_EQ(screenLine(0).substr(0, 7), "KEEP ME");
 }
 
 TEST_F(TerminalClientTest, APartnerBringsItsTerminalSectionWhenItHasOne) {

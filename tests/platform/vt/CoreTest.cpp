@@ -410,6 +410,49 @@ TEST(CoreProperties, HostColumnSwitchAndResizeKeepTheCursorInside) {
     EXPECT_EQ(recorder.sent, "\x1b[10;132R");
 }
 
+// The trimmed texts of the history lines, oldest first.
+std::vector<std::string> historyLines(const vt::Core& core) {
+    std::vector<std::string> lines;
+    for (int line = 0; line < core.screen().historyRows(); ++line) {
+        std::string text = core.lineText(line);
+        text.erase(text.find_last_not_of(' ') + 1);
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+TEST(CoreReset, TheProgramsResetKeepsTheScreensLinesInTheHistoryAndTheHostsDoesNot) {
+    struct Case {
+        const char* name;
+        int historyRows;
+        std::string stream;
+        bool program;  // else the host's RIS
+        std::vector<std::string> history;
+    };
+    const std::vector<Case> cases = {
+        {"full screen", 4, "old\r\none\r\ntwo\r\nthree", true, {"old", "one", "two", "three"}},
+        {"trailing blank rows stay out", 4, "\r\none\r\n", true, {"", "", "", "one"}},
+        {"blank screen", 2, "", true, {"", ""}},
+        {"no history", 0, "one\r\ntwo", true, {}},
+        {"host RIS", 4, "old\r\none\r\ntwo\r\nthree\x1b" "c", false, {"", "", "", "old"}},
+    };
+    for (const Case& c : cases) {
+        vt::Core core(3, 80, c.historyRows);
+        Recorder recorder;
+        recorder.attach(core);
+        core.setProperty(vt::prop::LineCallback, 1);
+        core.write(c.stream);
+        const size_t linesBefore = recorder.lines.size();
+        if (c.program)
+            core.setProperty(vt::prop::Reset, 1);
+        EXPECT_EQ(historyLines(core), c.history) << c.name;
+        EXPECT_EQ(screenRows(core), (std::vector<std::string>{"", "", ""})) << c.name;
+        EXPECT_EQ(core.getProperty(vt::prop::CursorRow), 1) << c.name;
+        // Nothing is recorded twice.
+        EXPECT_EQ(recorder.lines.size(), linesBefore) << c.name;
+    }
+}
+
 TEST(CoreKeys, WhatEachKeySendsInEachMode) {
     struct Case {
         const char* setup;  // written first

@@ -255,7 +255,7 @@ int32_t Core::setProperty(int id, int32_t value) {
     case prop::Reset:
         if (value == 0)
             return kRefused;
-        s.fullReset();
+        s.programReset();
         break;
     case prop::Rows:
         if (value < kMinRows || value > kMaxRows)

@@ -31,6 +31,11 @@ void Screen::blankLine(int physicalRow) {
     m_sizes[size_t(physicalRow)] = LineSize::Single;
 }
 
+bool Screen::rowIsBlank(int screenRow) const {
+    const Cell* cells = line(m_history + screenRow);
+    return std::all_of(cells, cells + m_columns, [](const Cell& cell) { return cell == Cell{}; });
+}
+
 void Screen::rotateRows(int top, int bottom, int count) {
     const int total = m_history + m_rows;
     // The region's slots in screen order.
@@ -134,6 +139,13 @@ void Screen::clearHistory() {
     for (int line = 0; line < m_history; ++line)
         blankLine(physical(line));
     m_scrolled = true;
+}
+
+void Screen::scrollScreenIntoHistory() {
+    int used = m_rows;
+    while (used > 0 && rowIsBlank(used - 1))
+        --used;
+    scrollUp(0, m_rows - 1, used, true);
 }
 
 void Screen::resize(int rows, int columns, int historyRows) {

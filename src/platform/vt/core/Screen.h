@@ -41,6 +41,9 @@ public:
     void insertCells(int screenRow, int column, int count, int limit);
     void deleteCells(int screenRow, int column, int count, int limit);
     void clearHistory();
+    // The screen rows down to the last one that shows anything go into the
+    // history, as if they had scrolled off; the screen is then blank.
+    void scrollScreenIntoHistory();
     // Keeps the top rows of the screen and the newest history lines that fit.
     void resize(int rows, int columns, int historyRows);
 
@@ -70,6 +73,7 @@ private:
         return m_map[size_t(index >= total ? index - total : index)];
     }
     void blankLine(int physicalRow);
+    bool rowIsBlank(int screenRow) const;
     // Moves the map entries of screen rows [top, bottom] by count (up when positive).
     void rotateRows(int top, int bottom, int count);
 

@@ -130,6 +130,11 @@ void State::fullReset() {
         m_output.printEnd(m_user);
 }
 
+void State::programReset() {
+    m_screen.scrollScreenIntoHistory();
+    fullReset();
+}
+
 void State::clearScreen() {
     m_screen.eraseRows(0, m_screen.rows() - 1);
     homeCursor();

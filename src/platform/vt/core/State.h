@@ -71,6 +71,9 @@ public:
     // The host's full reset (RIS): back to the program's values, the screen
     // cleared.
     void fullReset();
+    // The program's reset: the same, but the screen's lines go into the
+    // history first, so nothing shown is lost.
+    void programReset();
     // The host's soft reset (DECSTR): cursor, margins, rendition, character
     // sets and the keyboard modes; the screen stays.
     void softReset();
