@@ -2,7 +2,8 @@
 // cursor addressing, scrolling in and out of margins), written one byte per
 // call as the communication server hands it over and in 4 KiB chunks, with
 // libvterm (screen layer, 8-bit input) on the same stream in the same run;
-// and a full repaint of a 132 x 50 terminal window offscreen.
+// the host's column switches; and a full repaint of a 132 x 50 terminal
+// window offscreen.
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -89,6 +90,19 @@ void BM_EngineChunks(benchmark::State& state) {
     setBytes(state);
 }
 BENCHMARK(BM_EngineChunks)->Unit(benchmark::kMillisecond);
+
+// The host's switches between 80 and 132 columns on a screen of 1000 rows,
+// without history and with the longest history: the history must not make
+// them dearer.
+void BM_EngineColumnSwitches(benchmark::State& state) {
+    vt::Core core(1000, 80, int(state.range(0)));
+    core.setProperty(vt::prop::Vt220_7Bit, 1);
+    const std::string switches = "\x1b[?3h\x1b[?3l";
+    for (auto _ : state)
+        core.write(switches);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(switches.size()));
+}
+BENCHMARK(BM_EngineColumnSwitches)->Arg(0)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void runLibvterm(benchmark::State& state, size_t piece) {
     const std::string& stream = session();

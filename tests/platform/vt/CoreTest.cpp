@@ -410,6 +410,21 @@ TEST(CoreProperties, HostColumnSwitchAndResizeKeepTheCursorInside) {
     EXPECT_EQ(recorder.sent, "\x1b[10;132R");
 }
 
+TEST(CoreProperties, ColumnSwitchesKeepTheHistoryAndBringNothingHiddenBackOnTheScreen) {
+    vt::Core core(2, 132, 2);
+    core.write(std::string(100, 'A') + "\r\n" + std::string(100, 'B') + "\r\n" + std::string(100, 'C'));
+    core.setProperty(vt::prop::Columns, 80);
+    EXPECT_EQ(core.lineText(1), std::string(80, 'A'));
+    EXPECT_EQ(screenRows(core), (std::vector<std::string>{std::string(80, 'B'), std::string(80, 'C')}));
+    core.setProperty(vt::prop::Columns, 132);
+    EXPECT_EQ(core.lineText(1), std::string(100, 'A') + std::string(32, ' '));
+    EXPECT_EQ(screenRows(core), (std::vector<std::string>{std::string(80, 'B'), std::string(80, 'C')}));
+    // The host's switch erases the screen, not the history.
+    core.write("\x1b[?3l\x1b[?3h");
+    EXPECT_EQ(core.lineText(1), std::string(100, 'A') + std::string(32, ' '));
+    EXPECT_EQ(screenRows(core), (std::vector<std::string>{"", ""}));
+}
+
 // The trimmed texts of the history lines, oldest first.
 std::vector<std::string> historyLines(const vt::Core& core) {
     std::vector<std::string> lines;

@@ -10,7 +10,7 @@ Screen::Screen(int rows, int columns, int historyRows)
       m_columns(columns),
       m_history(historyRows),
       m_map(size_t(rows + historyRows)),
-      m_cells(size_t(rows + historyRows) * size_t(columns)),
+      m_cells(size_t(rows + historyRows) * kLineCells),
       m_sizes(size_t(rows + historyRows), LineSize::Single),
       m_damageTop(0),
       m_damageBottom(rows - 1) {
@@ -26,8 +26,8 @@ void Screen::setRowSize(int screenRow, LineSize size) {
 }
 
 void Screen::blankLine(int physicalRow) {
-    Cell* cells = &m_cells[size_t(physicalRow) * size_t(m_columns)];
-    std::fill(cells, cells + m_columns, Cell{});
+    Cell* cells = &m_cells[size_t(physicalRow) * kLineCells];
+    std::fill(cells, cells + kLineCells, Cell{});
     m_sizes[size_t(physicalRow)] = LineSize::Single;
 }
 
@@ -151,18 +151,27 @@ void Screen::scrollScreenIntoHistory() {
 void Screen::resize(int rows, int columns, int historyRows) {
     if (rows == m_rows && columns == m_columns && historyRows == m_history)
         return;
-    Screen next(rows, columns, historyRows);
-    const int width = std::min(columns, m_columns);
-    auto copyLine = [&](int from, int to) {
-        std::copy(line(from), line(from) + width, &next.m_cells[size_t(next.physical(to)) * size_t(columns)]);
-        next.m_sizes[size_t(next.physical(to))] = lineSize(from);
-    };
-    for (int r = 0; r < std::min(rows, m_rows); ++r)
-        copyLine(m_history + r, historyRows + r);
-    for (int h = 1; h <= std::min(historyRows, m_history); ++h)
-        copyLine(m_history - h, historyRows - h);
-    *this = std::move(next);
+    if (rows != m_rows || historyRows != m_history) {
+        Screen next(rows, m_columns, historyRows);
+        auto copyLine = [&](int from, int to) {
+            std::copy(line(from), line(from) + kLineCells, &next.m_cells[size_t(next.physical(to)) * kLineCells]);
+            next.m_sizes[size_t(next.physical(to))] = lineSize(from);
+        };
+        for (int r = 0; r < std::min(rows, m_rows); ++r)
+            copyLine(m_history + r, historyRows + r);
+        for (int h = 1; h <= std::min(historyRows, m_history); ++h)
+            copyLine(m_history - h, historyRows - h);
+        *this = std::move(next);
+    }
+    // A screen row loses what a narrower screen hides of it, so nothing old
+    // shows when it widens again; history lines keep theirs.
+    for (int r = 0; columns < m_columns && r < m_rows; ++r) {
+        Cell* cells = row(r);
+        std::fill(cells + columns, cells + m_columns, Cell{});
+    }
+    m_columns = columns;
     m_scrolled = true;
+    touchAll();
 }
 
 Screen::Damage Screen::takeDamage() {

@@ -1,9 +1,10 @@
 #pragma once
 // The grid of cells: a fixed block of history lines above the screen rows.
 // Lines live in one ring, so a scroll of the whole screen moves no cells; a
-// scroll inside margins only reorders the rows of the region. Screen rows
-// count from 0 at the top of the screen; lines count from 0 at the oldest
-// history line (line historyRows() is screen row 0).
+// scroll inside margins only reorders the rows of the region. Every line has
+// room for the widest screen, so a switch between 80 and 132 columns moves
+// no cells either. Screen rows count from 0 at the top of the screen; lines
+// count from 0 at the oldest history line (line historyRows() is screen row 0).
 //
 // It remembers which screen rows changed, for whoever draws them.
 
@@ -24,8 +25,8 @@ public:
     int historyRows() const { return m_history; }
     int totalLines() const { return m_history + m_rows; }
 
-    Cell* row(int screenRow) { return &m_cells[size_t(physical(m_history + screenRow)) * size_t(m_columns)]; }
-    const Cell* line(int line) const { return &m_cells[size_t(physical(line)) * size_t(m_columns)]; }
+    Cell* row(int screenRow) { return &m_cells[size_t(physical(m_history + screenRow)) * kLineCells]; }
+    const Cell* line(int line) const { return &m_cells[size_t(physical(line)) * kLineCells]; }
     LineSize rowSize(int screenRow) const { return m_sizes[size_t(physical(m_history + screenRow))]; }
     LineSize lineSize(int line) const { return m_sizes[size_t(physical(line))]; }
     void setRowSize(int screenRow, LineSize size);
@@ -45,6 +46,8 @@ public:
     // history, as if they had scrolled off; the screen is then blank.
     void scrollScreenIntoHistory();
     // Keeps the top rows of the screen and the newest history lines that fit.
+    // A history line keeps the columns a narrower screen hides; a screen row
+    // loses them.
     void resize(int rows, int columns, int historyRows);
 
     // Damage since the last take: the changed screen rows and whether the
@@ -67,6 +70,11 @@ public:
     Damage takeDamage();
 
 private:
+    // Cells kept per line: room for the widest screen (132 columns), rounded
+    // up so that every line starts on a 16-byte boundary, which keeps the
+    // fills and copies of whole lines fast.
+    static constexpr int kLineCells = 136;
+
     int physical(int line) const {
         int index = m_ring + line;
         const int total = m_history + m_rows;
@@ -82,7 +90,7 @@ private:
     int m_history;
     int m_ring = 0;            // the map slot of line 0
     std::vector<int> m_map;    // ring slot -> physical row
-    std::vector<Cell> m_cells;  // physical rows of m_columns cells
+    std::vector<Cell> m_cells;  // physical rows of kLineCells cells
     std::vector<LineSize> m_sizes;
     int m_damageTop;
     int m_damageBottom;
