@@ -352,6 +352,21 @@ TEST_F(StationSimTest, AnAnnouncementFollowsThePartnersFirstBytesOnce) {
     EXPECT_NE(text.find("* identification answer: <9B>?1c\n"), std::string::npos) << text;
 }
 
+TEST_F(StationSimTest, ChatterFollowsThePartnersFirstBytesUntilItsCount) {
+    StationConfig config = quietStation();
+    config.chatterMs = 5;
+    config.chatterLines = 3;
+    start(config);
+    auto partner = connect();
+    partner->send("\x1B[c");
+    const std::string got = partner->readUntil("CHATTER 3\r\n");
+    EXPECT_EQ(got.find("CHATTER 1\r\nCHATTER 2\r\nCHATTER 3\r\n"), got.size() - 33) << got;
+    EXPECT_EQ(ask(*partner, "ABCD"), framed({"5"})) << "and no more";
+    const std::string text = log();
+    EXPECT_NE(text.find("* sent CHATTER 3\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CHATTER 4"), std::string::npos) << text;
+}
+
 enum class Transport { Unix, Pty };
 void PrintTo(Transport t, std::ostream* os) { *os << (t == Transport::Unix ? "Unix" : "Pty"); }
 
@@ -374,7 +389,7 @@ TEST(StationSimCommandLine, OptionsOverrideTheRulesFile) {
     fixtures::TempDir dir;
     const std::string rules = dir.write("rules.ini", "[Station]\nCategory=3\nEcho=line\n[Values]\nT=1\n");
     const char* argv[] = {"stationsim", "--rules", rules.c_str(), "--category=4", "--value", "t=2",
-                          "--tcp",      "0",       "--ask-id",      "--announce", "ab^[[ccd"};
+                          "--tcp",      "0",       "--ask-id",      "--announce", "ab^[[ccd", "--chatter", "400"};
     Options options;
     std::string error;
     ASSERT_TRUE(parseCommandLine(std::size(argv), argv, options, error)) << error;
@@ -382,6 +397,7 @@ TEST(StationSimCommandLine, OptionsOverrideTheRulesFile) {
     EXPECT_EQ(options.station.echo, EchoMode::Line);
     EXPECT_TRUE(options.station.askIdentification);
     EXPECT_EQ(options.station.announce, "ab\x1B[ccd") << "caret-decoded";
+    EXPECT_EQ(options.station.chatterMs, 400);
     ASSERT_EQ(options.station.values.size(), 1u);
     EXPECT_EQ(options.station.values[0].second, "2");
     EXPECT_EQ(options.endpoint.port, 0);

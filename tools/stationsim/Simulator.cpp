@@ -293,28 +293,47 @@ void Simulator::serveConnection(int fd, const std::string& peer) {
     Station station(m_config, m_store, m_log);
     station.begin(link);
     using Clock = std::chrono::steady_clock;
-    // The announcement waits for the partner: a pseudo-terminal is served
-    // before the program has opened it.
+    // The announcement and the chatter wait for the partner: a pseudo-terminal
+    // is served before the program has opened it.
     std::optional<Clock::time_point> announceAt;
     bool announced = m_config.announce.empty();
+    std::optional<Clock::time_point> chatterAt;
+    int chattered = 0;
+    bool chatterStarted = m_config.chatterMs == 0;
     char buffer[4096];
     while (!link.gone()) {
+        std::optional<Clock::time_point> next = announceAt;
+        if (chatterAt && (!next || *chatterAt < *next))
+            next = chatterAt;
         int timeoutMs = -1;
-        if (announceAt)
+        if (next)
             timeoutMs = static_cast<int>(std::max<int64_t>(
-                0, std::chrono::duration_cast<std::chrono::milliseconds>(*announceAt - Clock::now()).count()));
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(*next - Clock::now()).count()));
         if (!link.waitFor(POLLIN, timeoutMs))
             return;
-        if (announceAt && Clock::now() >= *announceAt) {
+        const Clock::time_point now = Clock::now();
+        if (announceAt && now >= *announceAt) {
             m_log.note("announcement sent: " + visible(m_config.announce));
             link.send(m_config.announce);
             announceAt.reset();
             announced = true;
         }
+        if (chatterAt && now >= *chatterAt) {
+            const std::string line = "CHATTER " + std::to_string(++chattered);
+            m_log.note("sent " + line);
+            link.send(line + "\r\n");
+            chatterAt.reset();
+            if (m_config.chatterLines == 0 || chattered < m_config.chatterLines)
+                chatterAt = now + std::chrono::milliseconds(m_config.chatterMs);
+        }
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
             if (!announced && !announceAt)
                 announceAt = Clock::now() + std::chrono::milliseconds(m_config.announceAfterMs);
+            if (!chatterStarted) {
+                chatterStarted = true;
+                chatterAt = Clock::now() + std::chrono::milliseconds(m_config.chatterMs);
+            }
             if (!station.receive(std::string_view(buffer, static_cast<size_t>(n)), link))
                 return;
         } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {

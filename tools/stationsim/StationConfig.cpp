@@ -160,6 +160,10 @@ bool applySetting(StationConfig& c, std::string_view key, std::string_view value
     }
     if (is("AnnounceAfter"))
         return setNumber(key, value, 0, kMaxDelayMs, c.announceAfterMs, error);
+    if (is("Chatter"))
+        return setNumber(key, value, 0, kMaxDelayMs, c.chatterMs, error);
+    if (is("ChatterLines"))
+        return setNumber(key, value, 0, 1000000, c.chatterLines, error);
     error = "unknown setting \"" + std::string(key) + "\"";
     return false;
 }
@@ -215,6 +219,8 @@ constexpr SettingOption kSettingOptions[] = {
     {"--program", "Program", false},
     {"--announce", "Announce", false},
     {"--announce-after", "AnnounceAfter", false},
+    {"--chatter", "Chatter", false},
+    {"--chatter-lines", "ChatterLines", false},
 };
 
 bool parseTcp(std::string_view text, Endpoint& endpoint, std::string& error) {
@@ -347,6 +353,9 @@ How it behaves (these override the rules file):
   --announce TEXT       sent once per connection, unasked (caret-decoded:
                         ab^[[ccd is ab ESC [ c cd)
   --announce-after MS   that long after the partner's first bytes (1000)
+  --chatter MS          from the partner's first bytes on, the line
+                        "CHATTER n" and CR LF every MS ms, unasked
+  --chatter-lines N     that many chatter lines, then quiet (0: no end)
   --value NAME=REPLY    reply to a value request (repeatable)
   --log FILE            log received lines there instead of stderr
   -h, --help            this text
@@ -361,8 +370,8 @@ STATEMENT". Reply rules come first, also for the lines of a download.
 
 Rules file sections: [Station] (Category, Echo, EchoDelay, WrongEchoAt,
 LineEnd, Prompt, IdAnswer, AskIdentification, FreeMemory,
-EmptyLinesBeforePrompt, Program, Announce, AnnounceAfter), [Statements] (to rename the statements
-above), [Values], and [Rule0], [Rule1], ... with Statement, Reply0, Reply1,
+EmptyLinesBeforePrompt, Program, Announce, AnnounceAfter, Chatter, ChatterLines),
+[Statements] (to rename the statements above), [Values], and [Rule0], [Rule1], ... with Statement, Reply0, Reply1,
 ..., Silent=1, Delay=MS, LineDelay=MS, CloseAfter=BYTES.
 )";
 }

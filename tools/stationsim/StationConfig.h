@@ -76,6 +76,8 @@ struct StationConfig {
     std::string programFile;            // lines the program store starts with
     std::string announce;               // sent unasked once per connection; empty: nothing
     int announceAfterMs = 1000;         // after the partner's first bytes
+    int chatterMs = 0;                  // a numbered line unasked every so often; 0: none
+    int chatterLines = 0;               // how many; 0: without end
     Statements statements;
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<Rule> rules;
@@ -102,7 +104,8 @@ struct Options {
 // One key of section [Station] (case-insensitive): Category (3, 4, 5), Echo
 // (byte, none, line, half, wrong), EchoDelay, WrongEchoAt, LineEnd (crlf,
 // etb), Prompt, IdAnswer, AskIdentification (0, 1), FreeMemory,
-// EmptyLinesBeforePrompt, Program, Announce (caret-decoded), AnnounceAfter.
+// EmptyLinesBeforePrompt, Program, Announce (caret-decoded), AnnounceAfter,
+// Chatter, ChatterLines.
 // False with a message otherwise.
 bool applySetting(StationConfig& config, std::string_view key, std::string_view value, std::string& error);
 
