@@ -255,9 +255,18 @@ bool CCommunicationServer::HandleCommMessage(CommMessageKind kind, CMessage* mes
         if (!changed || changed->GetStatus() < 1 || changed->GetStatus() > 5)
             return false;
         const ConnectionStatus status = changed->GetConnectionStatus();
+        // The status falls back to Open on the connection in use, and comes
+        // back to Connected, only while new settings are applied to its
+        // device; a close starts the next connection first.
+        const bool sameConnection = (status == ConnectionStatus::Open || status == ConnectionStatus::Connected) &&
+                                    (m_status == ConnectionStatus::Connected || m_reconfiguring) &&
+                                    m_portManager->GetConnectionInUse() == changed->GetConnection();
+        m_reconfiguring = sameConnection && status == ConnectionStatus::Open;
         if (status == ConnectionStatus::Connected)
             m_portManager->SetConnectionInUse(changed->GetConnection());
-        m_responder->OnStatusChanged(status);
+        // What the responder holds or owes belongs to the connection, which goes on.
+        if (!sameConnection)
+            m_responder->OnStatusChanged(status);
         return OnStatusChanged(status);
     }
     case CommMessageKind::ConfigError:
@@ -338,7 +347,7 @@ void CCommunicationServer::Beep() { m_alerts->Beep(); }
 bool CCommunicationServer::Send(const std::string& text) {
     if (text.empty())
         return true;
-    if (m_transmitPending || !m_portManager || m_status != ConnectionStatus::Connected)
+    if (m_transmitPending || !m_portManager || !HasConnection())
         return false;
     std::string converted = text;
     if (m_useConversionTable)

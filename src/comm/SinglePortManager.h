@@ -102,6 +102,7 @@ public:
     // before they hear of it: texts go to that one only, or nowhere. Until
     // it is set, texts go to whatever connection is open.
     void SetConnectionInUse(uint32_t connection) { m_connectionInUse = connection; }
+    std::optional<uint32_t> GetConnectionInUse() const { return m_connectionInUse; }
     // A receive of up to 255 bytes; any thread.
     virtual bool StartReceive();
     // Posts the message; on refusal it stays with the caller.

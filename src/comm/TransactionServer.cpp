@@ -312,9 +312,10 @@ void CTransactionServer::OnStatusChanged(ConnectionStatus status) {
     CCooperativeClient::OnStatusChanged(status);
     if (!m_client)
         return;
-    // A running request ends with any loss of the connection; between
-    // requests only a disconnection of the port this server holds counts.
-    const bool lost = m_state != TransactionState::Idle ? status < ConnectionStatus::Connected
+    // A running request ends with any loss of the connection (new settings
+    // for its device are none); between requests only a disconnection of the
+    // port this server holds counts.
+    const bool lost = m_state != TransactionState::Idle ? !GetServer()->HasConnection()
                                                         : status == ConnectionStatus::Disconnected && HasPort();
     if (lost)
         Abort(true);

@@ -87,8 +87,9 @@ QuandleError KZPort::txReq(const char* buffer, int length, std::optional<uint32_
         if (length <= 0)
             return kzError(KZErr::LenIsZero);
         // Kept for a later connection, it would reach a station its requester
-        // was told is gone.
-        if (m_state.connState != Conn::Open)
+        // was told is gone. While new settings are applied to the open device
+        // it waits: that is the same connection.
+        if (m_state.connState != Conn::Open && m_state.connState != Conn::Connected)
             return kzError(KZErr::PortNotOpen);
         if (connection && *connection != m_state.connection)
             return kzError(KZErr::PortClosed);

@@ -67,10 +67,12 @@ public:
 
     // Errors: "req pending", "buff is zero" (tested first), "len is zero"
     // (also for a negative length). A transmit is accepted only while the
-    // port is open ("port is not open") and, when the request names a
-    // connection (KZPortStatus::connection), only on that one ("port closed
-    // error"). One not yet started when the connection closes or a new
-    // configuration comes is reported finished with "port closed error".
+    // device is open, its settings applied or being applied ("port is not
+    // open"), and, when the request names a connection
+    // (KZPortStatus::connection), only on that one ("port closed error"). One
+    // not yet started when the connection closes or another device is
+    // configured is reported finished with "port closed error"; new settings
+    // for the same device keep it, and it starts once they are applied.
     QuandleError rxReq(char* buffer, int length);
     QuandleError txReq(const char* buffer, int length, std::optional<uint32_t> connection = std::nullopt);
     // Takes back a transmit that has not started; false when there is none

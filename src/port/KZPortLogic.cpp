@@ -81,8 +81,9 @@ void KZPortLogic::newCfg() {
                                      m_state.cfgRequest == KZCfgRequest::NewValid &&
                                      m_pending.getName() == m_active.getName();
     if (sameDeviceStaysOpen) {
-        m_state.connState = Conn::Connected;  // the next step applies the new settings
-        endRequestedTransmit();
+        // The next step applies the new settings; it is the same connection,
+        // so a transmit not yet started starts once it is open again.
+        m_state.connState = Conn::Connected;
     } else {
         terminate();
     }

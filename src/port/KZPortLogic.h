@@ -83,8 +83,8 @@ public:
 private:
     void initialize();
     void terminate();
-    // A transmit not yet started never outlives its connection or
-    // configuration: it ends now, reported with "port closed error".
+    // A transmit not yet started never outlives its connection or its
+    // device: it ends now, reported with "port closed error".
     void endRequestedTransmit();
     void newCfg();
     void takeNewCfg();

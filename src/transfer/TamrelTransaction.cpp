@@ -126,7 +126,7 @@ bool CTamrelTransaction::IsTransmitPending() const {
 bool CTamrelTransaction::IsConnected() const {
     const CTransactionServer* server = GetTransactionServer();
     const CCommunicationServer* comm = server ? server->GetServer() : nullptr;
-    return comm && comm->GetConnectionStatus() == ConnectionStatus::Connected;
+    return comm && comm->HasConnection();
 }
 
 void CTamrelTransaction::Defer(std::function<void()> call) {

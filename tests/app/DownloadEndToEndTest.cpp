@@ -14,6 +14,8 @@
 #include "app/AppIds.h"
 #include "app/WorkspaceManager.h"
 #include "comm/CommunicationServer.h"
+#include "comm/PartnerDevice.h"
+#include "comm/PartnerIdentifier.h"
 #include "editor/CommandIds.h"
 #include "editor/TamrelDoc.h"
 #include "platform/ui/ChildFrame.h"
@@ -82,8 +84,20 @@ protected:
     // Runs the command with the caret in the line, then the step while the
     // download runs, and waits for the summary, which it reads and confirms.
     void download(int command, int caretLine, const std::function<void()>& whileRunning = {}) {
+        apptest::Watch watch = confirmSummary();
+        run(command, caretLine);
+        if (whileRunning)
+            whileRunning();
+        // A document that went with its window (doc cleared) shows no summary.
+        EXPECT_TRUE(apptest::waitFor([this] { return doc && summary.shown && !doc->IsDownloadRunning(); }, 8000));
+    }
+    void run(int command, int caretLine) {
         view->setSelection(doc->GetTextStore().positionOfLine(caretLine), doc->GetTextStore().positionOfLine(caretLine));
-        apptest::Watch watch([this] {
+        ASSERT_TRUE(view->UpdateCommand(command).enabled());
+        view->ExecuteCommand(command);
+    }
+    apptest::Watch confirmSummary() {
+        return apptest::Watch([this] {
             if (server->IsTransferActive())
                 partnerCommandDuringTransfer |=
                     program.app().UpdateCommand(app::cmd::SetCommunicationPartner).enabled() ? 2 : 1;
@@ -97,12 +111,6 @@ protected:
             dialog->okButton()->click();
             return true;
         });
-        ASSERT_TRUE(view->UpdateCommand(command).enabled());
-        view->ExecuteCommand(command);
-        if (whileRunning)
-            whileRunning();
-        // A document that went with its window (doc cleared) shows no summary.
-        EXPECT_TRUE(apptest::waitFor([this] { return doc && summary.shown && !doc->IsDownloadRunning(); }, 8000));
     }
 
     Summary summary;
@@ -129,6 +137,43 @@ TEST_F(DownloadEndToEnd, DownloadBlockSendsItsLinesAndAStationErrorBecomesOneRow
     EXPECT_EQ(partnerCommandDuringTransfer, 1);
     // The partner can be changed again once the download is over.
     EXPECT_TRUE(program.app().UpdateCommand(app::cmd::SetCommunicationPartner).enabled());
+}
+
+// Runs the step when the current partner changes to a device, inside that
+// callback.
+class OnPartner : public CCooperativeClient {
+public:
+    OnPartner(CCommunicationServer* server, std::function<void()> step)
+        : CCooperativeClient(server, 1), m_step(std::move(step)) {
+        server->RegisterClient(this);
+    }
+    ~OnPartner() override { GetServer()->UnregisterClient(this); }
+    void OnPartnerChanged(CPartnerDevice* device) override {
+        if (device && m_step)
+            std::exchange(m_step, nullptr)();
+    }
+
+private:
+    std::function<void()> m_step;
+};
+
+// The connection's first identification applies the partner's connection
+// settings anew; a download started the moment the partner is known goes
+// out on the same connection.
+TEST_F(DownloadEndToEnd, ADownloadStartedAsThePartnerIsIdentifiedSendsEveryStatement) {
+    ASSERT_NO_FATAL_FAILURE(connectProgram(""));
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    apptest::Watch watch = confirmSummary();
+    OnPartner startDownload(server, [this] { run(cmd::DownloadBlock, 5); });
+    ASSERT_TRUE(server->GetPartnerIdentifier()->StartIdentification());
+    EXPECT_TRUE(apptest::waitFor([this] { return summary.shown && !doc->IsDownloadRunning(); }, 8000));
+    EXPECT_EQ(loggedStatements(station->log()), framedByPrePost(kBlock12));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(summary.errors, "0");
+    EXPECT_EQ(program.boxTexts(), QStringList{});
+    EXPECT_EQ(server->GetConnectionStatus(), ConnectionStatus::Connected);
+    ASSERT_TRUE(server->GetCurrentPartner());
+    EXPECT_EQ(server->GetCurrentPartner()->GetName(), "Demo Controller");
 }
 
 TEST_F(DownloadEndToEnd, WholeDocumentSendsEverySendableLineInOrder) {

@@ -45,6 +45,12 @@ Watch::Watch(std::function<bool()> step) : m_timer(std::make_unique<Timer>()) {
 Watch::~Watch() = default;
 
 void TransferEndToEnd::startProgram(const std::string& rules, Lines options, bool throughRelay) {
+    ASSERT_NO_FATAL_FAILURE(connectProgram(rules, std::move(options), throughRelay));
+    choosePartner("Demo Controller");
+    ASSERT_TRUE(server->GetCurrentPartner());
+}
+
+void TransferEndToEnd::connectProgram(const std::string& rules, Lines options, bool throughRelay) {
     if (!rules.empty())
         options.insert(options.end(), {"--rules", program.dir().write("rules.ini", rules)});
     station = std::make_unique<fixtures::StationProcess>(options);
@@ -60,9 +66,7 @@ void TransferEndToEnd::startProgram(const std::string& rules, Lines options, boo
     program.writeProgramFile("Demo.dev", fixtures::readFile(fixtures::sourcePath("src/app/data/Demo.dev")));
     ASSERT_TRUE(program.start());
     server = program.app().GetCommunicationServer();
-    ASSERT_TRUE(waitFor([this] { return server->GetPortManager()->IsConnected(); }, 5000));
-    choosePartner("Demo Controller");
-    ASSERT_TRUE(server->GetCurrentPartner());
+    ASSERT_TRUE(waitFor([this] { return server->GetConnectionStatus() == ConnectionStatus::Connected; }, 5000));
 }
 
 void TransferEndToEnd::openDocument(const std::string& name, const std::string& bytes) {

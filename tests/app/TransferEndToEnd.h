@@ -55,6 +55,8 @@ class TransferEndToEnd : public testing::Test {
 protected:
     // The station with these rules (INI text, may be empty) and options.
     void startProgram(const std::string& rules, Lines options = {}, bool throughRelay = false);
+    // The same, connected but without a partner: no identification starts by itself.
+    void connectProgram(const std::string& rules, Lines options = {}, bool throughRelay = false);
     // A file of the test's directory opened through the application.
     void openDocument(const std::string& name, const std::string& bytes);
     void openSample();

@@ -303,6 +303,61 @@ TEST_F(CommServerTest, TransmitPendingGuardsTheSingleTransmitBuffer) {
     EXPECT_EQ(comm.takeSent(), "A");
 }
 
+// What the clients are told of the connection, and whether a text goes out:
+// new settings for the open device bring the status back to Open for a
+// moment on the same connection, which goes on; a close starts the next.
+struct ConnectionCase {
+    const char* name;
+    std::function<void(fixtures::FakeCommServer&)> steps;
+    bool sends;
+};
+
+void PrintTo(const ConnectionCase& c, std::ostream* os) { *os << c.name; }
+
+class ConnectionTest : public CommServerTest, public testing::WithParamInterface<ConnectionCase> {};
+
+TEST_P(ConnectionTest, TextGoesOutOnlyOnTheConnectionInUse) {
+    GetParam().steps(comm);
+    EXPECT_EQ(server().HasConnection(), GetParam().sends);
+    EXPECT_EQ(server().Send("x"), GetParam().sends);
+    EXPECT_EQ(comm.takeSent(), GetParam().sends ? "x" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ConnectionTest,
+    testing::Values(ConnectionCase{"Connected", [](auto& c) { c.connect(); }, true},
+                    ConnectionCase{"NewSettingsBeingApplied",
+                                   [](auto& c) {
+                                       c.connect();
+                                       c.reconfigure();
+                                       c.reconfigure();
+                                   },
+                                   true},
+                    ConnectionCase{"NewSettingsApplied",
+                                   [](auto& c) {
+                                       c.connect();
+                                       c.reconfigure();
+                                       c.connect();
+                                   },
+                                   true},
+                    ConnectionCase{"NotYetConnected",
+                                   [](auto& c) {
+                                       c.status(3);
+                                       c.status(4);
+                                   },
+                                   false},
+                    ConnectionCase{"Lost", [](auto& c) { c.connect(); c.status(4); }, false},
+                    ConnectionCase{"LostWhileApplyingSettings",
+                                   [](auto& c) {
+                                       c.connect();
+                                       c.reconfigure();
+                                       c.status(2);
+                                       c.status(4);
+                                   },
+                                   false},
+                    ConnectionCase{"Disconnected", [](auto& c) { c.connect(); c.status(1); }, false}),
+    [](const testing::TestParamInfo<ConnectionCase>& param) { return std::string(param.param.name); });
+
 struct ErrorCase {
     const char* name;
     CommMessageKind kind;

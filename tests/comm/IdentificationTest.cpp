@@ -304,12 +304,15 @@ TEST_F(Identification, DisconnectingClearsBothPartners) {
 // One step of a responder case: bytes received, a receive time-out or a
 // transmit completion.
 struct Step {
-    enum Kind { Receive, RxTimeout, TxDone } kind;
+    enum Kind { Receive, RxTimeout, TxDone, Reconfigure, Connected } kind;
     std::string bytes;
 };
 Step rx(std::string bytes) { return {Step::Receive, std::move(bytes)}; }
 const Step kTimeout{Step::RxTimeout, {}};
 const Step kTxDone{Step::TxDone, {}};
+// New settings for the open device: Open on the same connection, then Connected.
+const Step kReconfigure{Step::Reconfigure, {}};
+const Step kConnected{Step::Connected, {}};
 
 struct ResponderCase {
     const char* name;
@@ -331,6 +334,8 @@ TEST_P(Responder, AnswersRequestsInsideTheCharacterStream) {
         case Step::Receive: comm.receive(step.bytes); break;
         case Step::RxTimeout: comm.rxTimeout(); break;
         case Step::TxDone: comm.txDone(); break;
+        case Step::Reconfigure: comm.reconfigure(); break;
+        case Step::Connected: comm.connect(); break;
         }
     }
     EXPECT_EQ(terminal.shown, GetParam().shown);
@@ -347,7 +352,12 @@ INSTANTIATE_TEST_SUITE_P(
         ResponderCase{"EscapeAtAChunkEndThenOtherText", {rx("ab\x1B"), rx("x")}, "ab\x1Bx", ""},
         ResponderCase{"EscapeBracketThenAnAnswerIsNoRequest", {rx("\x1B["), rx("?6c")}, "\x1B[?6c", ""},
         ResponderCase{"HeldEscapeReleasedOnTheThirdTimeout", {rx("\x1B"), kTimeout, kTimeout}, "", ""},
-        ResponderCase{"HeldEscapeAfterThreeTimeouts", {rx("\x1B"), kTimeout, kTimeout, kTimeout}, "\x1B", ""}),
+        ResponderCase{"HeldEscapeAfterThreeTimeouts", {rx("\x1B"), kTimeout, kTimeout, kTimeout}, "\x1B", ""},
+        ResponderCase{"RequestWhileNewSettingsApply", {kReconfigure, rx("a\x1B[c"), kConnected}, "a", "\x1B[?1c"},
+        ResponderCase{"EscapeHeldOverNewSettings", {rx("ab\x1B"), kReconfigure, kConnected, rx("[c")}, "ab",
+                      "\x1B[?1c"},
+        ResponderCase{"AnswerOwedOverNewSettings", {rx("\x1B[c\x1B[c"), kReconfigure, kTxDone, kConnected}, "",
+                      "\x1B[?1c\x1B[?1c"}),
     [](const testing::TestParamInfo<ResponderCase>& param) { return std::string(param.param.name); });
 
 TEST_F(Identification, SwitchedOffTheResponderLetsRequestsThroughAndDropsWhatItHeld) {

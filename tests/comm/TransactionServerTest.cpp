@@ -23,7 +23,7 @@ using commtest::Log;
 
 // A station-side script step.
 struct Step {
-    enum Op { TxDone, Receive, Silence, Abort, AbortNow, Status } op;
+    enum Op { TxDone, Receive, Silence, Abort, AbortNow, Status, Reconfigure } op;
     std::string text;
     int value = 0;
 };
@@ -33,6 +33,8 @@ Step quiet(int ms) { return {Step::Silence, {}, ms}; }
 Step abortLater() { return {Step::Abort, {}, 0}; }
 Step abortNow() { return {Step::AbortNow, {}, 0}; }
 Step status(int code) { return {Step::Status, {}, code}; }
+// New settings for the open device: Open on the same connection until status(5).
+Step reconfigure() { return {Step::Reconfigure, {}, 0}; }
 
 struct Flow {
     int transmitControl = TransmitControl::LineEcho;
@@ -82,6 +84,7 @@ protected:
             case Step::Abort: client.Abort(false); break;
             case Step::AbortNow: client.Abort(true); break;
             case Step::Status: comm.status(step.value); break;
+            case Step::Reconfigure: comm.reconfigure(); break;
             }
         }
     }
@@ -245,7 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
         ProtocolCase{"ConnectionFallingBackToOpenAborts", kLineEcho, 0, "L",
                      {txDone(), status(4)},
                      {"L"},
-                     {"error:6", "done:0"}}),
+                     {"error:6", "done:0"}},
+        ProtocolCase{"NewSettingsForTheDeviceKeepTheStatement", kLineEcho, 0, "L",
+                     {txDone(), reconfigure(), rx("L"), status(5), txDone(), reconfigure(), rx(kReply), status(5)},
+                     {"L", "\r"},
+                     {"sent", "line:OK", "line:", "done:1"}}),
     [](const testing::TestParamInfo<ProtocolCase>& param) { return std::string(param.param.name); });
 
 // The transmit problems: result 1, a drain, and the end after the silence.

@@ -131,6 +131,28 @@ TEST_P(PortOnDevice, SendsLinesReceivesTheirEchoAndCloses) {
     }
 }
 
+// New settings for the same device keep the connection: a transmit asked
+// for at once, while the port applies them, goes out once it is open again.
+TEST_P(PortOnDevice, NewSettingsForTheSameDeviceKeepATransmitAskedForAtOnce) {
+    const Transport& transport = GetParam();
+    std::unique_ptr<fixtures::EchoPeer> peer = transport.peer(runtime);
+    fixtures::ScopedEnv com7("QUILLMAR_COM7", peer->slavePath());
+    DevicePort device(factory);
+    size_t from = 0;
+    ASSERT_TRUE(device.open(transport.deviceName(*peer), from));
+
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const std::string line = "PARAM P" + std::to_string(round) + " = 1\r";
+        KZPortCfg again = deviceCfg(transport.deviceName(*peer));
+        again.dcb.BaudRate = round % 2 ? 19200 : 9600;
+        device.port.cfg(again);
+        EXPECT_EQ(device.roundTrip(line), line);
+    }
+    for (const Report& r : device.collector.reports())
+        EXPECT_FALSE(r.has(B::TxError) || r.has(B::CfgError) || r.has(B::OpenError));
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, PortOnDevice, testing::ValuesIn(kTransports),
                          [](const testing::TestParamInfo<Transport>& param) { return param.param.label; });
 

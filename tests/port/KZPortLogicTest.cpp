@@ -131,9 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A transmit taken but not begun never outlives its connection or its
-// configuration (on an open port it starts: "start both" above); every close
-// begins the next connection.
+// A transmit taken but not begun never outlives its connection or its device
+// (on an open port it starts: "start both" above); every close begins the next
+// connection. New settings for the same device keep the connection, and the
+// transmit waits for them.
 TEST(Decision, ARequestedTransmitEndsWithItsConnection) {
     struct Case {
         const char* what;
@@ -141,13 +142,14 @@ TEST(Decision, ARequestedTransmitEndsWithItsConnection) {
         Conn conn;
         KZControl control;
         const char* pending;
+        bool ended;
         uint32_t connectionAfter;  // the same connection goes on, or the next begins
     };
-    for (Case c : {Case{"destruction", NoReq, Conn::Open, KZControl::Terminate, "", 1},
-                   Case{"broken line", NoReq, Conn::Broken, Quiet, "", 1},
-                   Case{"close", KZCfgRequest::Close, Conn::Open, Quiet, "", 1},
-                   Case{"another device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com2", 1},
-                   Case{"new settings, same device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com1", 0}}) {
+    for (Case c : {Case{"destruction", NoReq, Conn::Open, KZControl::Terminate, "", true, 1},
+                   Case{"broken line", NoReq, Conn::Broken, Quiet, "", true, 1},
+                   Case{"close", KZCfgRequest::Close, Conn::Open, Quiet, "", true, 1},
+                   Case{"another device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com2", true, 1},
+                   Case{"new settings, same device", KZCfgRequest::NewValid, Conn::Open, Quiet, "com1", false, 0}}) {
         SCOPED_TRACE(c.what);
         KZPortState state;
         state.cfgState = V;
@@ -159,9 +161,16 @@ TEST(Decision, ARequestedTransmitEndsWithItsConnection) {
         KZPortCfg pending = named(c.pending);
         KZPortDecision d = KZPortLogic(state, active, pending).run();
         EXPECT_FALSE(d.has(A::StartTx));
+        EXPECT_EQ(state.connection, c.connectionAfter);
+        if (!c.ended) {
+            EXPECT_EQ(state.txState, Req::Requested);
+            EXPECT_FALSE(KZPortLogic(state, active, pending).run().has(A::StartTx)) << "the settings come first";
+            state.connState = Conn::Open;
+            EXPECT_TRUE(KZPortLogic(state, active, pending).run().has(A::StartTx));
+            continue;
+        }
         EXPECT_EQ(state.txState, Req::Done);
         EXPECT_EQ(state.txError, kzError(KZErr::PortClosed));
-        EXPECT_EQ(state.connection, c.connectionAfter);
         EXPECT_EQ(KZPortLogic::report(state, KZDeviceType::Serial) & (B::TxDone | B::TxError), B::TxDone | B::TxError);
     }
 }

@@ -418,9 +418,43 @@ TEST_P(StaleTransmit, EndsWithItsConnection) {
 
 INSTANTIATE_TEST_SUITE_P(Transmits, StaleTransmit,
                          testing::Values(NewConfiguration{"Close", "", 9600},
-                                         NewConfiguration{"AnotherDevice", "com2", 9600},
-                                         NewConfiguration{"NewSettingsForTheSameDevice", "com1", 19200}),
+                                         NewConfiguration{"AnotherDevice", "com2", 9600}),
                          [](const testing::TestParamInfo<NewConfiguration>& p) { return std::string(p.param.name); });
+
+// New settings for the same device are the same connection: a transmit
+// taken before them starts once they are applied, and one asked for while
+// they are being applied waits for them.
+TEST_F(HeldSupervisor, NewSettingsForTheSameDeviceKeepTheTransmit) {
+    open();
+    hold();
+    ASSERT_FALSE(port.txReq("PAR 2", 5).failed());
+    KZPortCfg faster = deviceCfg("com1");
+    faster.dcb.BaudRate = 19200;
+    port.cfg(faster);
+    const size_t from = collector.count();
+    release();
+
+    ASSERT_TRUE(device.waitUntilBlocked(Call::Write));
+    EXPECT_EQ(device.lastLineSettings().BaudRate, 19200u) << "written after the settings";
+    device.releaseWrite();
+    size_t first = 0;
+    expectReport([](const Report& r) { return r.changes(B::TxDone) && !r.has(B::TxError); }, &first, from);
+
+    // Asked for right after the next settings were taken: the port is not
+    // open until they are applied.
+    collector.setReaction([this](KZPort&, const Report& report) {
+        if (report.changes(B::Open) && !report.has(B::Open)) {
+            EXPECT_FALSE(port.txReq("MEM", 3).failed());
+        }
+    });
+    port.cfg(deviceCfg("com1"));
+    ASSERT_TRUE(device.waitUntilBlocked(Call::Write));
+    device.releaseWrite();
+    expectReport([](const Report& r) { return r.changes(B::TxDone) && !r.has(B::TxError); }, nullptr, first + 1);
+    EXPECT_EQ(device.written(), "PAR 2MEM");
+    EXPECT_EQ(transmitsReported(from).size(), 2u);
+    EXPECT_EQ(device.counts().opens, 1);
+}
 
 TEST_F(HeldSupervisor, AWithdrawnTransmitIsNeitherWrittenNorReported) {
     open();
