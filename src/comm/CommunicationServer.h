@@ -126,6 +126,8 @@ public:
     bool SetCurrentPartner(CPartnerDevice* device);
 
     bool Receive(uint32_t messageId, int32_t hint, CMessage* message) override;
+    // The standard beep, also for clients refusing what the user did.
+    void Beep();
     // One tick of the one-second timer.
     void Tick();
 
@@ -145,7 +147,6 @@ private:
     // The text with the error's number and description.
     void ShowError(int stringId, const CMessage* message);
     void Alert(const std::string& text);
-    void Beep();
     // Calls every client still registered when its turn comes, in list
     // order; clients may unregister themselves or others meanwhile.
     template <class Call>

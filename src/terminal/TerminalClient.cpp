@@ -20,8 +20,19 @@ int CTerminalClient::BlockTimeout() const {
     return flow ? flow->GetWaitEndBlock() : kNoFlowControlBlockMs;
 }
 
-bool CTerminalClient::QueueLine(const std::string& text) {
+bool CTerminalClient::TakesText() const {
     if (!GetServer() || GetTag() != 0)
+        return false;
+    // Kept for a later connection, it would run stale on the station.
+    if (!GetServer()->HasConnection()) {
+        GetServer()->Beep();
+        return false;
+    }
+    return true;
+}
+
+bool CTerminalClient::QueueLine(const std::string& text) {
+    if (!TakesText())
         return false;
     m_queue.push_back({text, false});
     if (IsTransmitPending())
@@ -43,7 +54,7 @@ bool CTerminalClient::SendNextLine() {
 }
 
 bool CTerminalClient::SendAbortCommand(const std::string& text) {
-    if (!m_queue.empty() || m_abortState != AbortState::Normal || !GetServer() || GetTag() != 0)
+    if (!m_queue.empty() || m_abortState != AbortState::Normal || !TakesText())
         return false;
     m_queue.push_back({text, true});
     if (!IsTransmitPending())
@@ -103,8 +114,8 @@ void CTerminalClient::OnTxError() {
 void CTerminalClient::OnStatusChanged(ConnectionStatus status) {
     CCooperativeClient::OnStatusChanged(status);
     m_abortState = AbortState::Normal;
-    // Lines typed while the line was down would run stale on the station.
-    if (status == ConnectionStatus::Disconnected)
+    // Lines typed before the connection went would run stale on the next.
+    if (!GetServer()->HasConnection())
         ClearQueue();
 }
 

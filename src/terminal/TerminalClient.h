@@ -27,6 +27,8 @@ public:
     explicit CTerminalClient(CCommunicationServer* server = nullptr, CTerminalEmulator* terminal = nullptr);
     ~CTerminalClient() override;
 
+    // Only while the server has the connection; otherwise the text is
+    // refused with a beep.
     virtual bool QueueLine(const std::string& text);
     virtual int HasQueuedLines() const { return int(m_queue.size()); }
     virtual bool SendNextLine();
@@ -62,6 +64,8 @@ private:
 
     // The flow control's end-of-block wait.
     int BlockTimeout() const;
+    // Whether text may be queued now (beeps without the connection).
+    bool TakesText() const;
 
     CTerminalEmulator* m_terminal;  // not owned
     std::deque<Queued> m_queue;

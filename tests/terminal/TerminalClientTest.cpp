@@ -1,6 +1,8 @@
 // The terminal's client on the communication server over a fake port: time
 // passes only in receive time-outs of 200 ms.
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "TerminalTesting.h"
@@ -185,3 +187,54 @@ TEST_F(TerminalClientTest, ATaggedClientTakesNoLinesAndAClosedTerminalNoText) {
     fake.receive("nobody");
     EXPECT_EQ(screenLine(1).substr(0, 6), "      ");
 }
+
+namespace {
+
+// A line typed while another transmission is out waits in the queue; what
+// the status change does to it, and to the text typed after it.
+struct StatusChange {
+    const char* name;
+    std::function<void(fixtures::FakeCommServer&)> change;
+    bool sameConnection;  // the queue waits for it; otherwise nothing stale survives
+};
+
+void PrintTo(const StatusChange& c, std::ostream* os) { *os << c.name; }
+
+class TypedWhileTheStatusChanges : public TerminalClientTest, public testing::WithParamInterface<StatusChange> {};
+
+TEST_P(TypedWhileTheStatusChanges, TextWaitsOnlyForTheConnectionItWasTypedOn) {
+    const StatusChange& c = GetParam();
+    ASSERT_TRUE(server().Send("OTHER"));
+    ASSERT_TRUE(terminal->Transmit("LIST\r"));
+    fake.takeSent();
+    c.change(fake);
+    EXPECT_EQ(client().HasQueuedLines(), c.sameConnection ? 1 : 0);
+
+    const int beeps = fake.alerts().beeps;
+    EXPECT_EQ(terminal->Transmit("Z"), c.sameConnection);
+    EXPECT_EQ(fake.alerts().beeps, beeps + (c.sameConnection ? 0 : 1));
+    EXPECT_FALSE(client().SendAbortCommand("\x03"));
+    EXPECT_EQ(client().HasQueuedLines(), c.sameConnection ? 2 : 0);
+
+    fake.connect();
+    fake.txDone();
+    fake.rxTimeout();
+    fake.txDone();
+    EXPECT_EQ(fake.takeSent(), c.sameConnection ? "LIST\rZ" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, TypedWhileTheStatusChanges,
+    testing::Values(StatusChange{"NewSettingsForTheDevice", [](auto& f) { f.reconfigure(); }, true},
+                    StatusChange{"Disconnected", [](auto& f) { f.status(1); }, false},
+                    StatusChange{"Disconnecting", [](auto& f) { f.status(2); }, false},
+                    StatusChange{"LineDropped", [](auto& f) { f.status(4); }, false},
+                    StatusChange{"Reconnecting",
+                                 [](auto& f) {
+                                     f.status(2);
+                                     f.status(3);
+                                 },
+                                 false}),
+    [](const testing::TestParamInfo<StatusChange>& param) { return std::string(param.param.name); });
+
+}  // namespace
