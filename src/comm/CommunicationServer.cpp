@@ -379,7 +379,15 @@ bool CCommunicationServer::OnCharsReceived(const std::string& text) {
     for (char c : text) {
         if (m_monitor)
             m_monitor->OnCharReceived(c);
-        if (m_portOwner) {
+        if (IsIdentifying()) {
+            // The station's output is the terminal's also while it is asked
+            // who it is; the identifier looks at a copy for its answer, and
+            // only after the terminal has seen the character.
+            if (m_defaultOwner)
+                m_defaultOwner->OnCharReceived(c);
+            if (IsIdentifying())
+                m_identifier->OnCharReceived(c);
+        } else if (m_portOwner) {
             m_portOwner->OnCharReceived(c);
         } else if (CCooperativeClient* fallback = m_defaultOwner) {
             fallback->AcquirePort();

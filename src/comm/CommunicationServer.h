@@ -140,6 +140,8 @@ public:
     // it; true when it was taken back (nothing is then pending).
     bool WithdrawSend();
     virtual bool OnStatusChanged(ConnectionStatus status);
+    // While the partner identifier owns the port, the default owner sees
+    // every character too.
     virtual bool OnCharsReceived(const std::string& text);
 
 private:

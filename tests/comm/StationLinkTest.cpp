@@ -259,7 +259,8 @@ TEST(StationIdentification, BothWaysOverTcp) {
         tcp.SetPort(station.port());
         ASSERT_TRUE(tcp.Apply());
         EXPECT_TRUE(eventually([&] { return server.GetCurrentPartner() == demo; }, std::chrono::seconds(3)));
-        const std::string around = responderOn ? "abcd" : "ab\x1B[ccd";
+        // The terminal sees the answer too, a control sequence it ignores.
+        const std::string around = std::string("\x1B[?61;1c") + (responderOn ? "abcd" : "ab\x1B[ccd");
         EXPECT_TRUE(eventually([&] { return terminal.shown == around; }, std::chrono::seconds(5))) << terminal.shown;
         // An empty line behind the answer: once the station has logged it, it
         // has seen everything the program sent before.

@@ -8,6 +8,7 @@
 #include "TerminalTesting.h"
 #include "comm/FlowControlSettings.h"
 #include "comm/PartnerDevice.h"
+#include "comm/PartnerIdentifier.h"
 #include "fixtures/TempDir.h"
 #include "fixtures/fakecomm/FakeCommServer.h"
 #include "terminal/FWTerminalEmulator.h"
@@ -236,5 +237,75 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  false}),
     [](const testing::TestParamInfo<StatusChange>& param) { return std::string(param.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A station that sends a line every 400 ms while the identifier, owning the
+// port, waits for the answer to its request.
+struct ChattyStation {
+    const char* name;
+    int answerAfterLine;  // 0: never
+};
+
+void PrintTo(const ChattyStation& c, std::ostream* os) { *os << c.name; }
+
+class IdentifyingAChattyStation : public TerminalClientTest, public testing::WithParamInterface<ChattyStation> {
+protected:
+    // Every line of the history and the screen that holds text.
+    std::vector<std::string> shownLines() {
+        std::vector<std::string> lines;
+        for (int row = 0; row < terminal->GetHistoryRows() + terminal->GetRows(); ++row) {
+            std::string line = terminal->GetLineText(row);
+            line.erase(line.find_last_not_of(" \r\n") + 1);
+            if (!line.empty())
+                lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+TEST_P(IdentifyingAChattyStation, EveryLineReachesTheScreenAndTheRecord) {
+    // A prompt station: its identification leaves the screen as it is.
+    dir.write("station.dev", "[Device]\r\nCategory=4\r\nName=Station\r\n[Identification]\r\nIDSequence={?61;1c}\r\n");
+    auto device = std::make_unique<CPartnerDevice>(dir.path(), "station.dev");
+    device->LoadAll();
+    CPartnerDevice* station = device.get();
+    server().AddPartnerDevice(std::move(device));
+    ASSERT_TRUE(terminal->SetLogFileName(dir.file("record.log")));
+    ASSERT_TRUE(terminal->StartRecording(false));
+    CPartnerIdentifier& identifier = *server().GetPartnerIdentifier();
+    ASSERT_TRUE(identifier.StartIdentification());
+    fake.rxTimeout();
+    ASSERT_TRUE(identifier.HasPort());
+    ASSERT_EQ(fake.takeSent(), "\x1B[c");
+    fake.txDone();
+
+    std::vector<std::string> sent;
+    std::string record;
+    int timeouts = 0;
+    for (int n = 1; n <= 50; ++n) {
+        const std::string line = "LINE " + std::to_string(n);
+        sent.push_back(line);
+        record += line + std::string(80 - line.size(), ' ') + "\r\r\n";
+        fake.receive(line + "\r\n" + (n == GetParam().answerAfterLine ? "\x1B[?61;1c" : ""));
+        for (int step = 0; step < 2; ++step) {
+            fake.rxTimeout();
+            if (++timeouts % 5 == 0)
+                fake.tick();
+        }
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(shownLines(), sent);
+    EXPECT_EQ(dir.read("record.log"), record);
+    EXPECT_FALSE(identifier.HasPort());
+    EXPECT_EQ(server().GetIdentifiedPartner(), GetParam().answerAfterLine ? station : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stations, IdentifyingAChattyStation,
+                         testing::Values(ChattyStation{"AnsweringAmidItsLines", 25},
+                                         ChattyStation{"NeverAnswering", 0}),
+                         [](const testing::TestParamInfo<ChattyStation>& param) { return std::string(param.param.name); });
 
 }  // namespace
