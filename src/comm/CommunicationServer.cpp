@@ -285,12 +285,11 @@ bool CCommunicationServer::HandleCommMessage(CommMessageKind kind, CMessage* mes
     case CommMessageKind::CharsReceived: {
         m_portManager->StartReceive();
         const auto* received = dynamic_cast<const CCharsReceived*>(message);
-        std::string text = received ? received->GetData() : std::string();
-        if (m_useConversionTable)
-            m_receiveTable.Convert(text);
-        if (m_responder->Filter(text))
+        const std::string bytes = received ? received->GetData() : std::string();
+        // Requests are control sequences, which the conversion is not for.
+        if (m_responder->Filter(bytes))
             return true;
-        return OnCharsReceived(text);
+        return OnCharsReceived(bytes);
     }
     case CommMessageKind::RxTimeout:
         m_responder->OnRxTimeout();
@@ -373,20 +372,24 @@ bool CCommunicationServer::OnStatusChanged(ConnectionStatus status) {
     return true;
 }
 
-bool CCommunicationServer::OnCharsReceived(const std::string& text) {
-    if (text.empty())
+bool CCommunicationServer::OnCharsReceived(const std::string& bytes) {
+    if (bytes.empty())
         return true;
-    for (char c : text) {
+    std::string text = bytes;
+    if (m_useConversionTable)
+        m_receiveTable.Convert(text);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (m_monitor)
             m_monitor->OnCharReceived(c);
         if (IsIdentifying()) {
             // The station's output is the terminal's also while it is asked
-            // who it is; the identifier looks at a copy for its answer, and
-            // only after the terminal has seen the character.
+            // who it is; the identifier looks at a copy, unconverted, for its
+            // answer, and only after the terminal has seen the character.
             if (m_defaultOwner)
                 m_defaultOwner->OnCharReceived(c);
             if (IsIdentifying())
-                m_identifier->OnCharReceived(c);
+                m_identifier->OnCharReceived(bytes[i]);
         } else if (m_portOwner) {
             m_portOwner->OnCharReceived(c);
         } else if (CCooperativeClient* fallback = m_defaultOwner) {

@@ -2,9 +2,10 @@
 // The one owner of the connection to the station. It receives the port's
 // events as posted messages on the GUI thread, converts received and sent
 // text through the conversion tables, lets the identification responder see
-// received text first, hands every event to the clients that must see it,
-// shares the port among its registered clients by priority, reports
-// communication errors and drives every client with a one-second timer.
+// received bytes first (unconverted), hands every event to the clients that
+// must see it, shares the port among its registered clients by priority,
+// reports communication errors and drives every client with a one-second
+// timer.
 //
 // Callbacks may call back into the server (Send, AcquirePort, ReleasePort,
 // RegisterClient, UnregisterClient, SetIdentifiedPartner); the message boxes
@@ -140,9 +141,10 @@ public:
     // it; true when it was taken back (nothing is then pending).
     bool WithdrawSend();
     virtual bool OnStatusChanged(ConnectionStatus status);
-    // While the partner identifier owns the port, the default owner sees
-    // every character too.
-    virtual bool OnCharsReceived(const std::string& text);
+    // The bytes as received. The clients get them converted when conversion
+    // is on, the partner identifier (which also lets the terminal see what
+    // arrives while it owns the port) as they came.
+    virtual bool OnCharsReceived(const std::string& bytes);
 
 private:
     bool HandleCommMessage(CommMessageKind kind, CMessage* message);

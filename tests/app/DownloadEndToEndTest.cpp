@@ -176,6 +176,24 @@ TEST_F(DownloadEndToEnd, ADownloadStartedAsThePartnerIsIdentifiedSendsEveryState
     EXPECT_EQ(server->GetCurrentPartner()->GetName(), "Demo Controller");
 }
 
+// With the shipped national table the station's '[' is the program's 'Ä':
+// its answer still identifies it, and a download sends the station's codes
+// and takes their echo back.
+TEST_F(DownloadEndToEnd, WithTheSampleConversionTableThePartnerIsIdentifiedAndTheDownloadConverts) {
+    sampleConversionTable = true;
+    ASSERT_NO_FATAL_FAILURE(connectProgram(""));
+    ASSERT_TRUE(server->GetUseConversionTable());
+    ASSERT_TRUE(server->GetPartnerIdentifier()->StartIdentification());
+    ASSERT_TRUE(apptest::waitFor([this] { return server->GetCurrentPartner() != nullptr; }, 5000));
+    EXPECT_EQ(server->GetCurrentPartner()->GetName(), "Demo Controller");
+    ASSERT_NO_FATAL_FAILURE(openDocument("national.tml", "PROGRAM 14\r\n10 LOAD X\xC4\r\n20 STORE \xDC" "1\r\nEND\r\n"));
+    download(cmd::DownloadBlock, 1);
+    EXPECT_EQ(loggedStatements(station->log()), framedByPrePost({"PROGRAM 14", "10 LOAD X[", "20 STORE ]1", "END"}));
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(summary.errors, "0");
+    EXPECT_EQ(program.boxTexts(), QStringList{});
+}
+
 TEST_F(DownloadEndToEnd, WholeDocumentSendsEverySendableLineInOrder) {
     ASSERT_NO_FATAL_FAILURE(startProgram(""));
     download(cmd::DownloadDocument, 0);

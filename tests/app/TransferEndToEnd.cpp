@@ -61,8 +61,13 @@ void TransferEndToEnd::connectProgram(const std::string& rules, Lines options, b
         port = relay->port();
     }
     // The partner is chosen by hand here, so no identification takes the port meanwhile.
-    program.writeWindowsFile("Quillmar.ini", "[Connection]\r\nLastPortType=4\r\n[Identification]\r\nMode=0\r\n"
-                                             "[TCPIP]\r\nAddress=127.0.0.1\r\nPort=" + std::to_string(port) + "\r\n");
+    program.writeWindowsFile("Quillmar.ini", std::string("[Connection]\r\nLastPortType=4\r\nUseConversionTable=") +
+                                                 (sampleConversionTable ? "1" : "0") +
+                                                 "\r\n[Identification]\r\nMode=0\r\n[TCPIP]\r\nAddress=127.0.0.1\r\nPort=" +
+                                                 std::to_string(port) + "\r\n");
+    if (sampleConversionTable)
+        program.writeProgramFile("CommConversion.cnv", fixtures::readFile(fixtures::sourcePath(
+                                                           "src/app/data/samples/CommConversion.cnv")));
     program.writeProgramFile("Demo.dev", fixtures::readFile(fixtures::sourcePath("src/app/data/Demo.dev")));
     ASSERT_TRUE(program.start());
     server = program.app().GetCommunicationServer();

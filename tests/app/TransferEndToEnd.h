@@ -67,6 +67,8 @@ protected:
     // The document's lines without their breaks.
     Lines lines() const;
 
+    // Before connectProgram: the shipped sample conversion table, switched on.
+    bool sampleConversionTable = false;
     Program program;
     std::unique_ptr<fixtures::StationProcess> station;
     std::unique_ptr<fixtures::Relay> relay;

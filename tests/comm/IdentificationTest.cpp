@@ -423,6 +423,43 @@ TEST_F(Identification, WhileTheIdentifierAsksEchoAndAnswerInOneChunkIdentify) {
     EXPECT_EQ(server().GetIdentifiedPartner(), device);
 }
 
+// The shipped conversion table turns '[' into 'Ä': the identifier and the
+// responder look at the bytes as they came, everyone else at the text.
+class WithTheSampleTable : public testing::TestWithParam<bool> {};
+
+TEST_P(WithTheSampleTable, RequestsAndAnswersPassUnconvertedAndTheTextConverted) {
+    const bool converting = GetParam();
+    fixtures::FakeCommServer comm(fixtures::sourcePath("src/app/data/samples/"));
+    CCommunicationServer& server = comm.server();
+    server.SetUseConversionTable(converting);
+    fixtures::TempDir dir;
+    dir.write("demo.dev", "[Device]\r\nName=Demo\r\n[Identification]\r\nIDSequence={?61;1c}\r\n");
+    auto device = std::make_unique<CPartnerDevice>(dir.path(), "demo.dev");
+    device->LoadAll();
+    CPartnerDevice* demo = device.get();
+    server.AddPartnerDevice(std::move(device));
+    server.GetResponder()->SetResponseSequence("?1c");
+    Terminal terminal(&server);
+
+    CPartnerIdentifier& identifier = *server.GetPartnerIdentifier();
+    server.GetPortManager()->GetTCPIPSettings()->Apply();
+    comm.connect();
+    ASSERT_TRUE(identifier.StartIdentification());
+    comm.rxTimeout();
+    ASSERT_EQ(comm.takeSent(), kRequest);
+    comm.txDone();
+    comm.receive(std::string("[1]") + kAnswer61);
+    EXPECT_EQ(server.GetIdentifiedPartner(), demo);
+    EXPECT_FALSE(identifier.HasPort());
+
+    comm.receive("a\x1B[cb");
+    EXPECT_EQ(comm.takeSent(), "\x1B[?1c");
+    EXPECT_EQ(terminal.shown, converting ? "\xC4" "1\xDC\x1B\xC4?61;1cab" : "[1]\x1B[?61;1cab");
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversion, WithTheSampleTable, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "On" : "Off"; });
+
 // ---- the settings ------------------------------------------------------------------
 
 class IdentificationSettingsFile : public testing::Test {
