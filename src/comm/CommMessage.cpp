@@ -74,9 +74,9 @@ std::string CCommStatusChanged::Describe() const {
 }
 
 CCommError::CCommError(rtti::Object* sender, CWindowMessageReceiver* receiver, CommMessageKind kind,
-                       std::string scope, int32_t errNo, std::string description)
+                       std::string scope, int32_t errNo, std::string description, uint32_t connection)
     : CCommMessage(sender, receiver, kind), m_scope(std::move(scope)), m_errNo(errNo),
-      m_description(std::move(description)) {
+      m_description(std::move(description)), m_connection(connection) {
     while (!m_description.empty() && static_cast<unsigned char>(m_description.back()) <= 0x20)
         m_description.pop_back();
 }

@@ -99,20 +99,23 @@ class CCommError : public CCommMessage {
     QM_DECLARE_CLASS(CCommError)
 
 public:
-    // Trailing bytes 0x00 to 0x20 of the description are dropped.
+    // Trailing bytes 0x00 to 0x20 of the description are dropped. The
+    // connection is the one the error belongs to (KZPortStatus::connection).
     CCommError(rtti::Object* sender = nullptr, CWindowMessageReceiver* receiver = nullptr,
                CommMessageKind kind = CommMessageKind::Undefined, std::string scope = {}, int32_t errNo = 0,
-               std::string description = {});
+               std::string description = {}, uint32_t connection = 0);
 
     const std::string& GetScope() const { return m_scope; }
     int32_t GetErrNo() const { return m_errNo; }
     const std::string& GetDescription() const { return m_description; }
+    uint32_t GetConnection() const { return m_connection; }
     std::string Describe() const override;
 
 private:
     std::string m_scope;
     int32_t m_errNo;
     std::string m_description;
+    uint32_t m_connection;
 };
 
 class CDialingProgress : public CCommMessage {

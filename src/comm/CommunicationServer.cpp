@@ -262,6 +262,7 @@ bool CCommunicationServer::HandleCommMessage(CommMessageKind kind, CMessage* mes
                                     (m_status == ConnectionStatus::Connected || m_reconfiguring) &&
                                     m_portManager->GetConnectionInUse() == changed->GetConnection();
         m_reconfiguring = sameConnection && status == ConnectionStatus::Open;
+        m_statusConnection = changed->GetConnection();
         if (status == ConnectionStatus::Connected)
             m_portManager->SetConnectionInUse(changed->GetConnection());
         // What the responder holds or owes belongs to the connection, which goes on.
@@ -274,11 +275,16 @@ bool CCommunicationServer::HandleCommMessage(CommMessageKind kind, CMessage* mes
         ShowError(kStringConfigError, message);
         Disconnect();
         break;
-    case CommMessageKind::OpenError:
+    case CommMessageKind::OpenError: {
         Beep();
         ShowError(kStringOpenError, message);
-        Disconnect();
+        // The port tries again meanwhile: the attempt that failed is given up
+        // unless the connection is open again, or another one begun, by now.
+        const auto* error = dynamic_cast<const CCommError*>(message);
+        if (!error || (!HasConnection() && error->GetConnection() == m_statusConnection))
+            Disconnect();
         break;
+    }
     case CommMessageKind::RxRequest:
     case CommMessageKind::TxRequest:
         break;

@@ -187,4 +187,5 @@ private:
     CPartnerDevice* m_currentPartner = nullptr;
     bool m_transmitPending = false;
     bool m_reconfiguring = false;
+    uint32_t m_statusConnection = 0;  // of the last status message
 };

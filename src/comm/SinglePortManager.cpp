@@ -150,7 +150,7 @@ CSinglePortManager::Report CSinglePortManager::Translate(const KZPortStatus& sta
     CSinglePortManager* sender = this;
     auto add = [&](CCommMessage* message) { report.messages.emplace_back(message); };
     auto error = [&](CommMessageKind kind, const QuandleError& e) {
-        add(new CCommError(sender, m_server, kind, e.module(), e.code(), e.text()));
+        add(new CCommError(sender, m_server, kind, e.module(), e.code(), e.text(), status.connection));
     };
     const uint32_t raised = changed & status.bits;
 
@@ -171,7 +171,7 @@ CSinglePortManager::Report CSinglePortManager::Translate(const KZPortStatus& sta
     if (raised & Bit::RxTimeout)
         add(new CCommMessage(sender, m_server, CommMessageKind::RxTimeout));
     if (raised & Bit::CharsLost)
-        add(new CCommError(sender, m_server, CommMessageKind::CharsLost));
+        add(new CCommError(sender, m_server, CommMessageKind::CharsLost, {}, 0, {}, status.connection));
     // One failed transmit, one message: the completion above carried it.
     if ((raised & Bit::TxError) && !transmitFailed)
         error(CommMessageKind::TxError, status.txError);

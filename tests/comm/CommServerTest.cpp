@@ -395,10 +395,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ErrorCase{"Config", CommMessageKind::ConfigError,
                   "Invalid configuration !\nConnection could not be established !\n\n(Error: 42,: \"line gone\")", true},
-        ErrorCase{"Open", CommMessageKind::OpenError,
+        // The connection is open: the attempt that failed is over (OpenErrorTest).
+        ErrorCase{"OpenWhileConnected", CommMessageKind::OpenError,
                   "Could not open the given connection !\nError occured while opening the port.\n\n(Error: 42,: \"line "
                   "gone\")",
-                  true},
+                  false},
         ErrorCase{"Transmit", CommMessageKind::TxError,
                   "The transmit request could not be sent!\n\n(Error: 42,: \"line gone\")", true},
         ErrorCase{"TransmitTimeout", CommMessageKind::TxTimeout,
@@ -412,6 +413,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "handshake protocols for COM Port connections.",
                   false}),
     [](const testing::TestParamInfo<ErrorCase>& param) { return std::string(param.param.name); });
+
+// The port keeps trying while box 6101 is open; closing the box gives up
+// only the attempt that failed.
+struct OpenErrorCase {
+    const char* name;
+    std::function<void(fixtures::FakeCommServer&)> whileShown;
+    bool disconnects;
+};
+
+void PrintTo(const OpenErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class OpenErrorTest : public CommServerTest, public testing::WithParamInterface<OpenErrorCase> {};
+
+TEST_P(OpenErrorTest, TheBoxsDisconnectAppliesToTheAttemptThatFailed) {
+    comm.status(3);
+    comm.port().configurations.clear();
+    comm.alerts().whileShown = [this] { GetParam().whileShown(comm); };
+    comm.error(CommMessageKind::OpenError, 10061, " Connection refused ");
+    ASSERT_EQ(comm.alerts().messages.size(), 1u);
+    EXPECT_EQ(comm.port().configurations.size(), GetParam().disconnects ? 1u : 0u);
+    EXPECT_EQ(server().GetConnectionStatus() == ConnectionStatus::Connected, GetParam().name == std::string("OpenAgain"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, OpenErrorTest,
+    testing::Values(OpenErrorCase{"StillFailing", [](auto&) {}, true},
+                    OpenErrorCase{"OpenAgain", [](auto& c) { c.connect(); }, false},
+                    OpenErrorCase{"OpenAgainThenLost",
+                                  [](auto& c) {
+                                      c.connect();
+                                      c.status(4);
+                                  },
+                                  false},
+                    OpenErrorCase{"AnotherConnectionBegun", [](auto& c) { c.status(3); }, false}),
+    [](const testing::TestParamInfo<OpenErrorCase>& param) { return std::string(param.param.name); });
 
 TEST_F(CommServerTest, MessagesKeepComingWhileABoxIsOpen) {
     auto owner = client("owner", 3);

@@ -59,12 +59,21 @@ TEST_P(TranslateTest, PostsTheMessagesInOrder) {
     KZPortStatus status;
     status.bits = c.bits;
     status.receivedCount = 3;
+    status.connection = 7;
     if (c.errors)
         c.errors(status);
     CSinglePortManager::Report report = manager.Translate(status, c.changed);
     Messages messages;
-    for (const auto& message : report.messages)
+    for (const auto& message : report.messages) {
         messages.push_back(describe(*message));
+        // Statuses and errors name the connection they belong to.
+        if (auto* changed = dynamic_cast<const CCommStatusChanged*>(message.get())) {
+            EXPECT_EQ(changed->GetConnection(), 7u);
+        }
+        if (auto* error = dynamic_cast<const CCommError*>(message.get())) {
+            EXPECT_EQ(error->GetConnection(), 7u);
+        }
+    }
     EXPECT_EQ(messages, c.messages);
     EXPECT_EQ(report.becameReady, c.ready);
 }
