@@ -5,4 +5,8 @@
 
 void CDialogAlerts::Beep() { ui::beep(); }
 
-void CDialogAlerts::ShowMessage(const std::string& text) { ui::messageBox(ui::toQString(text)); }
+// The connection's boxes come unasked, often while the user types in the
+// terminal: a typed key must not answer them.
+void CDialogAlerts::ShowMessage(const std::string& text) {
+    ui::messageBox(ui::toQString(text), ui::Buttons::Ok, ui::Icon::Exclamation, nullptr, ui::Keys::TabFirst);
+}

@@ -1,6 +1,8 @@
 #include "platform/ui/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <deque>
@@ -59,16 +61,39 @@ Answer answerOf(int button) {
     }
 }
 
+// Swallows the keys that would answer the box (Enter, Space, Esc and the
+// rest) until Tab or Backtab has moved the focus on purpose.
+class TabFirst : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+            m_turnedTo = true;
+        return !m_turnedTo;
+    }
+
+private:
+    bool m_turnedTo = false;
+};
+
 }  // namespace
 
-Answer messageBox(const QString& message, Buttons buttons, Icon icon, QWidget* parent) {
-    MessageBoxRequest request{text(textid::AppTitle), message, buttons, icon};
+Answer messageBox(const QString& message, Buttons buttons, Icon icon, QWidget* parent, Keys keys) {
+    MessageBoxRequest request{text(textid::AppTitle), message, buttons, icon, keys};
     if (handler())
         return handler()(request);
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox box(messageIcon(icon), request.caption, request.text, standardButtons(buttons), parent);
     box.setTextFormat(Qt::PlainText);
+    TabFirst tabFirst;
+    if (keys == Keys::TabFirst) {
+        box.installEventFilter(&tabFirst);
+        for (QAbstractButton* button : box.buttons())
+            button->installEventFilter(&tabFirst);
+    }
     return answerOf(box.exec());
 }
 

@@ -24,6 +24,7 @@
 #include "comm/SinglePortManager.h"
 #include "comm/TCPIPSettings.h"
 #include "comm/ui/CommPages.h"
+#include "comm/ui/DialogAlerts.h"
 #include "config/ConfigStorage.h"
 #include "config/SectionArchive.h"
 #include "config/pages/BasicPropertySheet.h"
@@ -364,6 +365,19 @@ TEST_F(Pages, TheIdentificationPageGreysWhatIsOffAndRefusesBadValues) {
     ASSERT_TRUE(ok());
     EXPECT_FALSE(comm.server().GetResponder()->IsActive());
     EXPECT_FALSE(comm.server().GetPartnerIdentifier()->GetMode());
+}
+
+// The connection's boxes come unasked, maybe while the user types in the
+// terminal: a typed key answers none of them.
+TEST(DialogAlerts, TheConnectionsBoxesAreAnsweredByNoTypedKey) {
+    uitest::ensureApplication();
+    uitest::MessageBoxes boxes;
+    CDialogAlerts alerts;
+    alerts.ShowMessage("Could not open the given connection !");
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("Could not open the given connection !"));
+    EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::Ok);
+    EXPECT_EQ(boxes.shown()[0].keys, ui::Keys::TabFirst);
 }
 
 }  // namespace

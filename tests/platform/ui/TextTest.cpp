@@ -1,4 +1,8 @@
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/ui/Text.h"
@@ -40,6 +44,47 @@ TEST(UiMessageBox, CaptionIsTheProgramTitleAndTheAnswerComesBack) {
     EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("New QUILLMAR Editor"));
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("<b>x</b>"));
     EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::YesNoCancel);
+}
+
+// A box that comes unasked may meet a user who is typing elsewhere: no key
+// answers it until Tab has turned to its button.
+TEST(UiMessageBox, AnUnaskedBoxTakesNoKeyUntilTabTurnsToIt) {
+    uitest::ensureApplication();
+    struct Case {
+        ui::Keys keys;
+        std::vector<int> typed;  // Tab turns to the button
+        bool answered;           // the keys closed the box
+    };
+    const Case cases[] = {
+        {ui::Keys::Answer, {Qt::Key_Return}, true},
+        {ui::Keys::TabFirst, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_A}, false},
+        {ui::Keys::TabFirst, {Qt::Key_A, Qt::Key_Tab, Qt::Key_Return}, true},
+        {ui::Keys::TabFirst, {Qt::Key_Backtab, Qt::Key_Space}, true},
+    };
+    for (const Case& c : cases) {
+        bool closedByKeys = true;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            for (int key : c.typed) {
+                QWidget* target = box->focusWidget() ? box->focusWidget() : box;
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+                QApplication::sendEvent(target, &press);
+                if (box->isVisible())
+                    QApplication::sendEvent(target, &release);
+            }
+            // Still open: closed by hand, with an answer no key gives.
+            if (box->isVisible()) {
+                closedByKeys = false;
+                box->done(QMessageBox::Cancel);
+            }
+        });
+        const ui::Answer answer =
+            ui::messageBox(QStringLiteral("Could not open"), ui::Buttons::Ok, ui::Icon::Exclamation, nullptr, c.keys);
+        EXPECT_EQ(closedByKeys, c.answered) << c.typed.size();
+        EXPECT_EQ(answer, c.answered ? ui::Answer::Ok : ui::Answer::Cancel) << c.typed.size();
+    }
 }
 
 // A box shown from a callback runs the event loop while it is open: the next
