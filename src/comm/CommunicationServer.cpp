@@ -1,6 +1,7 @@
 #include "comm/CommunicationServer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "comm/FlowControlSettings.h"
 #include "comm/IdentificationResponder.h"
@@ -134,7 +135,11 @@ bool CCommunicationServer::UnregisterClient(CCooperativeClient* client) {
 }
 
 bool CCommunicationServer::SetPortOwner(CCooperativeClient* client) {
+    const bool identificationEnds = IsIdentifying() && client != m_identifier.get();
     m_portOwner = client;
+    // What waited to be told from an answer is text after all.
+    if (identificationEnds)
+        ShowToTheTerminal(std::exchange(m_maybeAnswer, std::string()), true);
     return true;
 }
 
@@ -378,6 +383,34 @@ bool CCommunicationServer::OnStatusChanged(ConnectionStatus status) {
     return true;
 }
 
+void CCommunicationServer::ShowToTheTerminal(const std::string& bytes, bool converted) {
+    std::string text = bytes;
+    if (converted && m_useConversionTable)
+        m_receiveTable.Convert(text);
+    for (char c : text)
+        if (m_defaultOwner)
+            m_defaultOwner->OnCharReceived(c);
+}
+
+// The answer reaches the terminal as it came, a control sequence the terminal
+// ignores (converted, it might print); what might begin one waits until it
+// is clear.
+void CCommunicationServer::ShowWhileIdentifying(char byte) {
+    m_maybeAnswer += byte;
+    if (CPartnerIdentifier::IsAnswer(m_maybeAnswer)) {
+        ShowToTheTerminal(std::exchange(m_maybeAnswer, std::string()), false);
+        return;
+    }
+    if (CPartnerIdentifier::MayBeginAnswer(m_maybeAnswer))
+        return;
+    // No answer: the text held goes out, and the byte may begin the next one.
+    m_maybeAnswer.pop_back();
+    ShowToTheTerminal(std::exchange(m_maybeAnswer, std::string()), true);
+    m_maybeAnswer = byte;
+    if (!CPartnerIdentifier::MayBeginAnswer(m_maybeAnswer))
+        ShowToTheTerminal(std::exchange(m_maybeAnswer, std::string()), true);
+}
+
 bool CCommunicationServer::OnCharsReceived(const std::string& bytes) {
     if (bytes.empty())
         return true;
@@ -392,8 +425,7 @@ bool CCommunicationServer::OnCharsReceived(const std::string& bytes) {
             // The station's output is the terminal's also while it is asked
             // who it is; the identifier looks at a copy, unconverted, for its
             // answer, and only after the terminal has seen the character.
-            if (m_defaultOwner)
-                m_defaultOwner->OnCharReceived(c);
+            ShowWhileIdentifying(bytes[i]);
             if (IsIdentifying())
                 m_identifier->OnCharReceived(bytes[i]);
         } else if (m_portOwner) {

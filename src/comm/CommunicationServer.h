@@ -162,6 +162,9 @@ private:
     template <class Call>
     void ToMonitorAndOwner(Call call);
     void LoadConversionTables(const std::string& directory);
+    // To the default owner, which watches while the identifier owns the port.
+    void ShowToTheTerminal(const std::string& bytes, bool converted);
+    void ShowWhileIdentifying(char byte);
     void LoadAndApply(CPartnerDevice& device, CSettings* settings);
 
     CommAlerts* m_alerts;
@@ -188,4 +191,5 @@ private:
     bool m_transmitPending = false;
     bool m_reconfiguring = false;
     uint32_t m_statusConnection = 0;  // of the last status message
+    std::string m_maybeAnswer;  // received while identifying; may begin the answer
 };

@@ -23,6 +23,8 @@ constexpr char kXon = '\x11';
 // Bit times of a request and its answer, in ms times the baud rate.
 constexpr int kTransferTimeFactor = 200000;
 constexpr int kAnswerLatencyMs = 400;
+// Longer is no answer a station sends.
+constexpr size_t kLongestAnswer = 64;
 
 }  // namespace
 
@@ -192,6 +194,25 @@ bool CPartnerIdentifier::TrimToAnswer(std::string& reply) {
     reply.erase(0, start);
     const size_t introducer = reply[0] == kEscape ? kEscapeAnswer.size() : kControlAnswer.size();
     return reply.size() > introducer + 1 && reply.back() == 'c';
+}
+
+bool CPartnerIdentifier::MayBeginAnswer(std::string_view bytes) {
+    if (bytes.size() >= kLongestAnswer)
+        return false;
+    for (std::string_view start : {kEscapeAnswer, kControlAnswer}) {
+        if (start.starts_with(bytes))
+            return true;
+        if (bytes.starts_with(start))
+            return bytes.substr(start.size()).find_first_not_of("0123456789;") == std::string_view::npos;
+    }
+    return false;
+}
+
+bool CPartnerIdentifier::IsAnswer(std::string_view bytes) {
+    if (!bytes.ends_with('c'))
+        return false;
+    bytes.remove_suffix(1);
+    return (bytes.starts_with(kEscapeAnswer) || bytes.starts_with(kControlAnswer)) && MayBeginAnswer(bytes);
 }
 
 CPartnerDevice* CPartnerIdentifier::FindDevice(const std::string& reply) const {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "comm/CommClient.h"
 
@@ -67,6 +68,10 @@ public:
     // Whether the reply holds a whole answer; text before the answer is cut
     // off, and so is an ESC [ or CSI repeated in front of it.
     static bool TrimToAnswer(std::string& reply);
+    // Whether the bytes are, exactly, an answer as stations send it (ESC [ ?
+    // or CSI ?, digits and semicolons, c), or may still become one.
+    static bool IsAnswer(std::string_view bytes);
+    static bool MayBeginAnswer(std::string_view bytes);
 
     const std::string& GetReply() const { return m_reply; }
     int GetReplyWait() const { return m_replyWait; }

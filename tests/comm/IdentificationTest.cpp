@@ -123,6 +123,25 @@ TEST(Answers, OnlyAWholeAnswerCompletesTheReply) {
     }
 }
 
+// The bytes by themselves, as they arrive one by one: an answer exactly, or
+// what may still grow into one.
+TEST(Answers, ExactlyAnAnswerOrItsBeginning) {
+    const struct {
+        std::string bytes;
+        bool answer;
+        bool mayBegin;
+    } cases[] = {
+        {"\x1B", false, true},           {"\x1B[", false, true},        {"\x9B", false, true},
+        {"\x1B[?61;1", false, true},     {"\x1B[?61;1c", true, false},  {"\x9B?6c", true, false},
+        {"\x1B[?c", true, false},        {"\x1B[c", false, false},      {"\x1B[2J", false, false},
+        {"x\x1B[?6c", false, false},     {"\x1B[?6x", false, false},    {"\x1B[?" + std::string(70, '1'), false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CPartnerIdentifier::IsAnswer(c.bytes), c.answer) << c.bytes;
+        EXPECT_EQ(CPartnerIdentifier::MayBeginAnswer(c.bytes), c.mayBegin) << c.bytes;
+    }
+}
+
 TEST_F(Identification, TheDeviceWhoseTextTheAnswerHoldsIsIdentified) {
     addDevice("First", "[Identification]\r\nIDSequence={1;2}\r\n");
     CPartnerDevice* second = addDevice("Second", "[Identification]\r\nIDSequence={6}\r\nScanBaudrate=0\r\nMode=1\r\n");
@@ -424,37 +443,62 @@ TEST_F(Identification, WhileTheIdentifierAsksEchoAndAnswerInOneChunkIdentify) {
 }
 
 // The shipped conversion table turns '[' into 'Ä': the identifier and the
-// responder look at the bytes as they came, everyone else at the text.
-class WithTheSampleTable : public testing::TestWithParam<bool> {};
+// responder look at the bytes as they came, everyone else at the text. The
+// identifier's answer reaches the terminal as it came, a control sequence the
+// terminal ignores; what only began like one goes out as text.
+class WithTheSampleTable : public testing::TestWithParam<bool> {
+protected:
+    WithTheSampleTable() : comm(fixtures::sourcePath("src/app/data/samples/")) {
+        server().SetUseConversionTable(GetParam());
+        dir.write("demo.dev", "[Device]\r\nName=Demo\r\n[Identification]\r\nIDSequence={?61;1c}\r\n");
+        auto device = std::make_unique<CPartnerDevice>(dir.path(), "demo.dev");
+        device->LoadAll();
+        demo = device.get();
+        server().AddPartnerDevice(std::move(device));
+        server().GetResponder()->SetResponseSequence("?1c");
+        server().GetPortManager()->GetTCPIPSettings()->Apply();
+        comm.connect();
+    }
+    CCommunicationServer& server() { return comm.server(); }
+    CPartnerIdentifier& identifier() { return *server().GetPartnerIdentifier(); }
+    void ask() {
+        ASSERT_TRUE(identifier().StartIdentification());
+        comm.rxTimeout();
+        ASSERT_EQ(comm.takeSent(), kRequest);
+        comm.txDone();
+    }
+    // The text as the terminal gets it with conversion on, or as it came.
+    std::string text(const std::string& converted, const std::string& asItCame) {
+        return GetParam() ? converted : asItCame;
+    }
+
+    fixtures::FakeCommServer comm;
+    fixtures::TempDir dir;
+    CPartnerDevice* demo = nullptr;
+    Terminal terminal{&server()};
+};
 
 TEST_P(WithTheSampleTable, RequestsAndAnswersPassUnconvertedAndTheTextConverted) {
-    const bool converting = GetParam();
-    fixtures::FakeCommServer comm(fixtures::sourcePath("src/app/data/samples/"));
-    CCommunicationServer& server = comm.server();
-    server.SetUseConversionTable(converting);
-    fixtures::TempDir dir;
-    dir.write("demo.dev", "[Device]\r\nName=Demo\r\n[Identification]\r\nIDSequence={?61;1c}\r\n");
-    auto device = std::make_unique<CPartnerDevice>(dir.path(), "demo.dev");
-    device->LoadAll();
-    CPartnerDevice* demo = device.get();
-    server.AddPartnerDevice(std::move(device));
-    server.GetResponder()->SetResponseSequence("?1c");
-    Terminal terminal(&server);
-
-    CPartnerIdentifier& identifier = *server.GetPartnerIdentifier();
-    server.GetPortManager()->GetTCPIPSettings()->Apply();
-    comm.connect();
-    ASSERT_TRUE(identifier.StartIdentification());
-    comm.rxTimeout();
-    ASSERT_EQ(comm.takeSent(), kRequest);
-    comm.txDone();
-    comm.receive(std::string("[1]") + kAnswer61);
-    EXPECT_EQ(server.GetIdentifiedPartner(), demo);
-    EXPECT_FALSE(identifier.HasPort());
-
-    comm.receive("a\x1B[cb");
+    ask();
+    for (const char* chunk : {"[1]\x1B", "[?61", ";1c"})
+        comm.receive(chunk);
+    EXPECT_EQ(server().GetIdentifiedPartner(), demo);
+    EXPECT_FALSE(identifier().HasPort());
+    comm.receive("a\x1B[cb\x1B[2J");
     EXPECT_EQ(comm.takeSent(), "\x1B[?1c");
-    EXPECT_EQ(terminal.shown, converting ? "\xC4" "1\xDC\x1B\xC4?61;1cab" : "[1]\x1B[?61;1cab");
+    EXPECT_EQ(terminal.shown, text("\xC4" "1\xDC", "[1]") + "\x1B[?61;1cab" + text("\x1B\xC4" "2J", "\x1B[2J"));
+}
+
+TEST_P(WithTheSampleTable, WhatBeganLikeAnAnswerIsTextWhenTheIdentifierGivesUp) {
+    ask();
+    comm.receive("x\x1B[?6");
+    EXPECT_EQ(terminal.shown, "x") << "this may still be the answer";
+    comm.receive("z\x1B[?");
+    EXPECT_EQ(terminal.shown, text("x\x1B\xC4?6z", "x\x1B[?6z"));
+    for (int tick = 0; tick <= identifier().GetIntervall(); ++tick)
+        comm.tick();
+    EXPECT_FALSE(identifier().HasPort());
+    EXPECT_EQ(terminal.shown, text("x\x1B\xC4?6z\x1B\xC4?", "x\x1B[?6z\x1B[?"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversion, WithTheSampleTable, testing::Bool(),
