@@ -107,26 +107,33 @@ class PortOnDevice : public testing::TestWithParam<Transport> {
 protected:
     PortOnDevice() { registerStandardWrappers(factory); }
 
+    // The transport's echo peer, and the port open on it.
+    void openOnThePeer() {
+        peer = GetParam().peer(runtime);
+        com7.emplace("QUILLMAR_COM7", peer->slavePath());
+        device = std::make_unique<DevicePort>(factory);
+        size_t from = 0;
+        ASSERT_TRUE(device->open(deviceName(), from));
+    }
+    std::string deviceName() const { return GetParam().deviceName(*peer); }
+
     fixtures::TempDir runtime;
     fixtures::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.path()};
     KZWrapperFactory factory;
+    std::unique_ptr<fixtures::EchoPeer> peer;
+    std::optional<fixtures::ScopedEnv> com7;
+    std::unique_ptr<DevicePort> device;
 };
 
 TEST_P(PortOnDevice, SendsLinesReceivesTheirEchoAndCloses) {
-    const Transport& transport = GetParam();
-    std::unique_ptr<fixtures::EchoPeer> peer = transport.peer(runtime);
-    fixtures::ScopedEnv com7("QUILLMAR_COM7", peer->slavePath());
-    DevicePort device(factory);
-    size_t from = 0;
-    ASSERT_TRUE(device.open(transport.deviceName(*peer), from));
-
+    ASSERT_NO_FATAL_FAILURE(openOnThePeer());
     for (const std::string& line : std::vector<std::string>{"PROG ON\r", "PARAM P1 = 12.5\r", std::string(40, 'x') + "\r", "END\r"})
-        EXPECT_EQ(device.roundTrip(line), line);
+        EXPECT_EQ(device->roundTrip(line), line);
 
-    from = device.collector.count();
-    device.port.cfg(KZPortCfg());
-    EXPECT_TRUE(device.expect([](const Report& r) { return !r.has(B::Connected) && !r.has(B::CfgPresent); }, from));
-    if (transport.peerSeesTheClose) {
+    size_t from = device->collector.count();
+    device->port.cfg(KZPortCfg());
+    EXPECT_TRUE(device->expect([](const Report& r) { return !r.has(B::Connected) && !r.has(B::CfgPresent); }, from));
+    if (GetParam().peerSeesTheClose) {
         EXPECT_TRUE(peer->waitForEnded(1));
     }
 }
@@ -134,22 +141,16 @@ TEST_P(PortOnDevice, SendsLinesReceivesTheirEchoAndCloses) {
 // New settings for the same device keep the connection: a transmit asked
 // for at once, while the port applies them, goes out once it is open again.
 TEST_P(PortOnDevice, NewSettingsForTheSameDeviceKeepATransmitAskedForAtOnce) {
-    const Transport& transport = GetParam();
-    std::unique_ptr<fixtures::EchoPeer> peer = transport.peer(runtime);
-    fixtures::ScopedEnv com7("QUILLMAR_COM7", peer->slavePath());
-    DevicePort device(factory);
-    size_t from = 0;
-    ASSERT_TRUE(device.open(transport.deviceName(*peer), from));
-
+    ASSERT_NO_FATAL_FAILURE(openOnThePeer());
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE(round);
         const std::string line = "PARAM P" + std::to_string(round) + " = 1\r";
-        KZPortCfg again = deviceCfg(transport.deviceName(*peer));
+        KZPortCfg again = deviceCfg(deviceName());
         again.dcb.BaudRate = round % 2 ? 19200 : 9600;
-        device.port.cfg(again);
-        EXPECT_EQ(device.roundTrip(line), line);
+        device->port.cfg(again);
+        EXPECT_EQ(device->roundTrip(line), line);
     }
-    for (const Report& r : device.collector.reports())
+    for (const Report& r : device->collector.reports())
         EXPECT_FALSE(r.has(B::TxError) || r.has(B::CfgError) || r.has(B::OpenError));
 }
 
