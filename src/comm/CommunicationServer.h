@@ -84,11 +84,8 @@ public:
     CPartnerDevice* GetIdentifiedPartner() const { return m_identifiedPartner; }
     CPartnerDevice* GetCurrentPartner() const { return m_currentPartner; }
     ConnectionStatus GetConnectionStatus() const { return m_status; }
-    // New settings for the open device are being applied: the status is Open
-    // for a moment, but it is the connection the clients were told is
-    // Connected, and it goes on.
-    bool IsReconfiguring() const { return m_reconfiguring; }
-    // The clients' connection is there: Connected, or reconfiguring.
+    // The clients' connection is there: Connected, or Open for the moment
+    // new settings for its device are applied, which is the same connection.
     bool HasConnection() const { return m_status == ConnectionStatus::Connected || m_reconfiguring; }
     const CCharConvSettings& GetReceiveTable() const { return m_receiveTable; }
     const CCharConvSettings& GetSendTable() const { return m_sendTable; }
@@ -135,7 +132,7 @@ public:
     // An empty text is accepted and sends nothing. Refused while a transmit
     // is pending and without the clients' connection (HasConnection): a text
     // is only ever sent on the connection its sender knows of. One sent while
-    // reconfiguring goes out once the new settings are applied.
+    // new settings are applied goes out once they are.
     virtual bool Send(const std::string& text);
     // Takes back the pending transmit while the port has not begun to send
     // it; true when it was taken back (nothing is then pending).
@@ -189,7 +186,7 @@ private:
     CPartnerDevice* m_identifiedPartner = nullptr;
     CPartnerDevice* m_currentPartner = nullptr;
     bool m_transmitPending = false;
-    bool m_reconfiguring = false;
+    bool m_reconfiguring = false;  // Open while new settings for the device are applied
     uint32_t m_statusConnection = 0;  // of the last status message
     std::string m_maybeAnswer;  // received while identifying; may begin the answer
 };
