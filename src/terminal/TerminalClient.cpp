@@ -21,19 +21,16 @@ int CTerminalClient::BlockTimeout() const {
 }
 
 bool CTerminalClient::TakesText() const {
-    if (!GetServer() || GetTag() != 0)
-        return false;
-    // Kept for a later connection, it would run stale on the station.
-    if (!GetServer()->HasConnection()) {
-        GetServer()->Beep();
-        return false;
-    }
-    return true;
+    // Kept for a later connection, text would run stale on the station.
+    return GetServer() && GetTag() == 0 && GetServer()->HasConnection();
 }
 
 bool CTerminalClient::QueueLine(const std::string& text) {
-    if (!TakesText())
+    if (!TakesText()) {
+        if (GetServer() && GetTag() == 0)
+            GetServer()->Beep();  // typed without the connection
         return false;
+    }
     m_queue.push_back({text, false});
     if (IsTransmitPending())
         return true;

@@ -64,7 +64,7 @@ private:
 
     // The flow control's end-of-block wait.
     int BlockTimeout() const;
-    // Whether text may be queued now (beeps without the connection).
+    // Whether text may be queued now: not without the connection.
     bool TakesText() const;
 
     CTerminalEmulator* m_terminal;  // not owned

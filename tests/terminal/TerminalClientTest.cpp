@@ -214,7 +214,9 @@ TEST_P(TypedWhileTheStatusChanges, TextWaitsOnlyForTheConnectionItWasTypedOn) {
     const int beeps = fake.alerts().beeps;
     EXPECT_EQ(terminal->Transmit("Z"), c.sameConnection);
     EXPECT_EQ(fake.alerts().beeps, beeps + (c.sameConnection ? 0 : 1));
+    // Opening a line editor without the connection sends no abort command, and beeps no more.
     EXPECT_FALSE(client().SendAbortCommand("\x03"));
+    EXPECT_EQ(fake.alerts().beeps, beeps + (c.sameConnection ? 0 : 1));
     EXPECT_EQ(client().HasQueuedLines(), c.sameConnection ? 2 : 0);
 
     fake.connect();
