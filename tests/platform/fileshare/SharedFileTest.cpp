@@ -65,6 +65,15 @@ std::pair<off_t, off_t> sizesIn(const std::string& folder, const std::string& na
     return {others, named};
 }
 
+// What a reader that denies nothing finds in the file.
+std::string readOnly(const std::string& path) {
+    auto reader = SharedFile::openReadOnly(path);
+    std::string bytes;
+    if (!reader || !reader->readAll(bytes))
+        return "(cannot be read)";
+    return bytes;
+}
+
 class SharedFileTest : public ::testing::Test {
 protected:
     fixtures::TempDir dir;
@@ -78,11 +87,7 @@ TEST_F(SharedFileTest, SecondWriterIsRefusedUntilTheFirstCloses) {
     EXPECT_FALSE(SharedFile::openDenyWrite(path, false, &error));
     EXPECT_EQ(error, EBUSY);
     // Reading is still allowed.
-    auto reader = SharedFile::openReadOnly(path);
-    ASSERT_TRUE(reader);
-    std::string bytes;
-    ASSERT_TRUE(reader->readAll(bytes));
-    EXPECT_EQ(bytes, "LIST\r\n");
+    EXPECT_EQ(readOnly(path), "LIST\r\n");
     first.reset();
     EXPECT_TRUE(SharedFile::openDenyWrite(path, false));
 }
@@ -104,11 +109,7 @@ TEST_P(ForeignLockTest, RefusesAWriterAtOnceAndLetsAReaderIn) {
     EXPECT_EQ(error, EBUSY);
     EXPECT_FALSE(SharedFile::openDenyWrite(path, true, &error));
     EXPECT_EQ(error, EBUSY);
-    auto reader = SharedFile::openReadOnly(path);
-    ASSERT_TRUE(reader);
-    std::string bytes;
-    ASSERT_TRUE(reader->readAll(bytes));
-    EXPECT_EQ(bytes, "LIST\r\n");
+    EXPECT_EQ(readOnly(path), "LIST\r\n");
     lock.Release();
     auto writer = SharedFile::openDenyWrite(path, false);
     ASSERT_TRUE(writer);
