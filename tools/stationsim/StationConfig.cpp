@@ -370,9 +370,10 @@ STATEMENT". Reply rules come first, also for the lines of a download.
 
 Rules file sections: [Station] (Category, Echo, EchoDelay, WrongEchoAt,
 LineEnd, Prompt, IdAnswer, AskIdentification, FreeMemory,
-EmptyLinesBeforePrompt, Program, Announce, AnnounceAfter, Chatter, ChatterLines),
-[Statements] (to rename the statements above), [Values], and [Rule0], [Rule1], ... with Statement, Reply0, Reply1,
-..., Silent=1, Delay=MS, LineDelay=MS, CloseAfter=BYTES.
+EmptyLinesBeforePrompt, Program, Announce, AnnounceAfter, Chatter,
+ChatterLines), [Statements] (to rename the statements above), [Values], and
+[Rule0], [Rule1], ... with Statement, Reply0, Reply1, ..., Silent=1,
+Delay=MS, LineDelay=MS, CloseAfter=BYTES.
 )";
 }
 

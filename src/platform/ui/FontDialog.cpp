@@ -131,17 +131,17 @@ FontDialog::FontDialog(const QFont& current, QWidget* parent)
     });
     connect(m_styles, &QListWidget::currentRowChanged, this, [this] {
         listSizes();
-        update();
+        showChoice();
     });
     connect(m_size, &QLineEdit::textEdited, this, [this](const QString& points) {
         selectQuietly(m_sizes, itemNamed(m_sizes, points));
-        update();
+        showChoice();
     });
     connect(m_sizes, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item)
             return;
         m_size->setText(item->text());
-        update();
+        showChoice();
     });
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -177,7 +177,7 @@ void FontDialog::listStyles(int weight, bool italic) {
         m_styles->setCurrentRow(best);
     }
     listSizes();
-    update();
+    showChoice();
 }
 
 void FontDialog::listSizes() {
@@ -193,7 +193,7 @@ void FontDialog::listSizes() {
     selectQuietly(m_sizes, itemNamed(m_sizes, m_size->text()));
 }
 
-void FontDialog::update() {
+void FontDialog::showChoice() {
     int position = 0;
     QString points = m_size->text();
     bool sizeValid = m_size->validator()->validate(points, position) == QValidator::Acceptable;

@@ -38,7 +38,8 @@ private:
     // the regular style.
     void listStyles(int weight, bool italic);
     void listSizes();
-    void update();
+    // OK only for a known face and a whole size; the sample in the chosen font.
+    void showChoice();
     // The installed family that stands for the face (a face the program names
     // may be a stand-in for another).
     QString shownFamily() const;

@@ -1,8 +1,6 @@
 #include "platform/ui/MainFrame.h"
 
 #include <QApplication>
-#include <algorithm>
-#include <cmath>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -11,6 +9,8 @@
 #include <QPointer>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommandIds.h"
